@@ -1,0 +1,37 @@
+// DISK: the disk file. Every failure is recorded in Error, and while Error
+// is set every operation but Open and Position does nothing.
+#ifndef MECANISM_DISK_H
+#define MECANISM_DISK_H
+
+#include "COMMON/TYPES.H"
+#include "PLATFORM/STREAM.H"
+
+const int16 DISK_WRITE = 1;
+const int16 DISK_READ = 2;
+const int16 DISK_TEXT = 4;
+
+class TDisk {
+ public:
+  TStream *FileHandle;
+  int16 LastRead;
+
+  TDisk() : FileHandle(nullptr), LastRead(0), Held(false) {}
+  TDisk(char *Name, int16 Acces) : FileHandle(nullptr), LastRead(0), Held(false) {
+    TDisk::Open(Name, Acces);
+  }
+  virtual ~TDisk() { TDisk::Close(); }
+
+  virtual void Close();
+  virtual void Open(char *Name, int16 Acces);
+  virtual void Read(void *Buffer, int16 Size);
+  virtual int32 Seek(int32 Depl, signed char Mode);
+  virtual void Write(const void *Buffer, int16 Size);
+  virtual int32 Position();
+  void ReadLn(char *Buffer, int16 MaxLength);
+  void WriteLn(const char *Buffer);
+
+ private:
+  bool Held;  // FileHandle is a stream this object owns
+};
+
+#endif

@@ -1,0 +1,39 @@
+#include "COMMON/DEBUG.H"
+
+#include <cstdarg>
+
+byte ModeDebug = 0;
+TStream *FileDebug = nullptr;
+
+namespace {
+
+char LogName[] = "C:/DEBUG.TXT";
+
+}  // namespace
+
+void InitDebug(byte Mode) {
+  ModeDebug = Mode;
+  if (!(ModeDebug & 1)) return;
+  FileDebug = StreamOpen(LogName, "wt");
+  if (FileDebug == nullptr) return;  // no log to keep: the run goes on without
+  StreamPrintf(FileDebug, "KARVO 2.0. Debugging file\n-------------------------\n\n");
+  StreamClose(FileDebug);
+  FileDebug = nullptr;
+}
+
+void Debug(const char *Format, ...) {
+  if (ModeDebug & 1) FileDebug = StreamOpen(LogName, "at+");
+  // With the log off, only a stream that the program put there is written.
+  if (FileDebug == nullptr) return;
+  va_list Args;
+  va_start(Args, Format);
+  StreamVPrintf(FileDebug, Format, Args);
+  va_end(Args);
+  StreamFlush(FileDebug);
+  if (ModeDebug & 1) {
+    StreamClose(FileDebug);
+    FileDebug = nullptr;
+  }
+}
+
+void DoneDebug() {}

@@ -1,0 +1,97 @@
+#include "MECANISM/DISK.H"
+
+#include <cstring>
+
+#include "COMMON/BASIC.H"
+#include "COMMON/ERROR.H"
+#include "PLATFORM/DOSNAME.H"
+
+namespace {
+
+// The name goes to the system in the host's form.
+void ToHostForm(char *Name) {
+  if (HOST_SEPARATOR == '\\') ToAntiSlash(Name);
+  else ToSlash(Name);
+}
+
+}  // namespace
+
+// An object that holds no stream (a refused open whose code was cleared, or
+// after Close) touches no stream: its reads and writes fail with their own
+// codes, Close and WriteLn do nothing.
+
+void TDisk::Open(char *Name, int16 Acces) {
+  ToHostForm(Name);
+  const char *Access;
+  switch (Acces & 7) {
+    case DISK_WRITE: Access = "wb"; break;
+    case DISK_READ: Access = "rb"; break;
+    case DISK_WRITE | DISK_TEXT: Access = "wt"; break;
+    case DISK_READ | DISK_TEXT: Access = "rt"; break;
+    default:
+      Error = 110;
+      ToSlash(Name);
+      return;
+  }
+  FileHandle = StreamOpen(Name, Access);
+  Held = FileHandle != nullptr;
+  if (!Held) Error = 110;
+  ToSlash(Name);
+}
+
+void TDisk::Close() {
+  if (Error != 0 || !Held) return;
+  Held = false;
+  if (StreamClose(FileHandle) != 0) Error = 114;
+}
+
+void TDisk::Read(void *Buffer, int16 Size) {
+  if (Error != 0) return;
+  if (!Held || Size < 0) {
+    LastRead = 0;
+    Error = 112;
+    return;
+  }
+  LastRead = static_cast<int16>(StreamRead(Buffer, static_cast<std::size_t>(Size), FileHandle));
+  if (LastRead == Size) return;
+  Error = LastRead > 0 ? 116 : 112;
+}
+
+void TDisk::Write(const void *Buffer, int16 Size) {
+  if (Error != 0) return;
+  if (!Held || Size < 0) {
+    Error = 113;
+    return;
+  }
+  if (StreamWrite(Buffer, static_cast<std::size_t>(Size), FileHandle) < static_cast<std::size_t>(Size))
+    Error = 113;
+}
+
+int32 TDisk::Seek(int32 Depl, signed char Mode) {
+  if (Error != 0) return 0;
+  if (!Held || StreamSeek(FileHandle, Depl, Mode) != 0) {
+    Error = 115;
+    return 0;
+  }
+  return Depl;
+}
+
+int32 TDisk::Position() {
+  if (!Held) return -1;
+  return static_cast<int32>(StreamTell(FileHandle));
+}
+
+void TDisk::ReadLn(char *Buffer, int16 MaxLength) {
+  if (Error != 0) return;
+  if (!Held || MaxLength < 1 || StreamGets(Buffer, MaxLength, FileHandle) == nullptr) {
+    Error = 116;
+    return;
+  }
+  char *Lf = std::strchr(Buffer, '\n');
+  if (Lf != nullptr) *Lf = '\0';
+}
+
+void TDisk::WriteLn(const char *Buffer) {
+  if (Error != 0 || !Held) return;
+  StreamPrintf(FileHandle, "%s\n", Buffer);
+}

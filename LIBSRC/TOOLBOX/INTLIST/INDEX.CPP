@@ -1,0 +1,119 @@
+#include "TOOLBOX/INTLIST/INDEX.H"
+
+#include <cstdio>
+#include <cstring>
+
+#include "COMMON/BASIC.H"
+#include "COMMON/ERROR.H"
+#include "MECANISM/DISK.H"
+
+int32 IDXEntriesNumber = 0;
+
+namespace {
+
+TDisk *FileIDX = nullptr;
+
+const int NAME_SIZE = 200;
+
+// Length of a text field, never past its own bytes.
+int FieldLength(const char *Field, std::size_t Size) {
+  return static_cast<int>(strnlen(Field, Size));
+}
+
+void PutLE32(byte *Bytes, int32 Value) {
+  word32 V = static_cast<word32>(Value);
+  for (int I = 0; I < 4; ++I) Bytes[I] = static_cast<byte>(V >> (8 * I));
+}
+
+int32 GetLE32(const byte *Bytes) {
+  word32 V = 0;
+  for (int I = 0; I < 4; ++I) V |= static_cast<word32>(Bytes[I]) << (8 * I);
+  return static_cast<int32>(V);
+}
+
+// Field offsets of the stored record.
+const int OFS_INTNO = 4, OFS_FST = 5, OFS_SEC = 10, OFS_SECREG = 15, OFS_CATEGORY = 18,
+          OFS_SPECIAL = 19, OFS_TITLE = 25;
+
+}  // namespace
+
+void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes) {
+  PutLE32(Bytes, Entry.Position);
+  Bytes[OFS_INTNO] = Entry.IntNo;
+  std::memcpy(Bytes + OFS_FST, Entry.FstNumber, sizeof Entry.FstNumber);
+  std::memcpy(Bytes + OFS_SEC, Entry.SecNumber, sizeof Entry.SecNumber);
+  std::memcpy(Bytes + OFS_SECREG, Entry.SecReg, sizeof Entry.SecReg);
+  Bytes[OFS_CATEGORY] = static_cast<byte>(Entry.Category);
+  std::memcpy(Bytes + OFS_SPECIAL, Entry.Special, sizeof Entry.Special);
+  std::memcpy(Bytes + OFS_TITLE, Entry.Title, sizeof Entry.Title);
+}
+
+void IntListIDXFromBytes(const byte *Bytes, TIntListIDX &Entry) {
+  Entry.Position = GetLE32(Bytes);
+  Entry.IntNo = Bytes[OFS_INTNO];
+  std::memcpy(Entry.FstNumber, Bytes + OFS_FST, sizeof Entry.FstNumber);
+  std::memcpy(Entry.SecNumber, Bytes + OFS_SEC, sizeof Entry.SecNumber);
+  std::memcpy(Entry.SecReg, Bytes + OFS_SECREG, sizeof Entry.SecReg);
+  Entry.Category = static_cast<char>(Bytes[OFS_CATEGORY]);
+  std::memcpy(Entry.Special, Bytes + OFS_SPECIAL, sizeof Entry.Special);
+  std::memcpy(Entry.Title, Bytes + OFS_TITLE, sizeof Entry.Title);
+}
+
+void BuildIntListIDXDescription(const TIntListIDX &Entry, char *Str) {
+  int Len = std::snprintf(Str, DESCRIPTION_SIZE, "INT %02X - ", Entry.IntNo);
+  int Fst = FieldLength(Entry.FstNumber, sizeof Entry.FstNumber - 1);
+  if (Fst == 2) Len += std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "AH=  %.2s ", Entry.FstNumber);
+  else if (Fst == 4) Len += std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "AX=%.4s ", Entry.FstNumber);
+  else Len += std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "        ");
+  int Sec = FieldLength(Entry.SecNumber, sizeof Entry.SecNumber - 1);
+  int Reg = FieldLength(Entry.SecReg, sizeof Entry.SecReg - 1);
+  if (Sec == 2)
+    std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "; %.*s=  %.2s ", Reg, Entry.SecReg, Entry.SecNumber);
+  else if (Sec == 4)
+    std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "; %.*s=%.4s ", Reg, Entry.SecReg, Entry.SecNumber);
+  else
+    std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "          ");
+}
+
+void InitIDX() {
+  char Name[NAME_SIZE];
+  if (std::snprintf(Name, sizeof Name, "%sINTLIST/INTERRUPT.IDX", KarvoPath) >= NAME_SIZE) {
+    Error = 201;  // refused, never cut
+    FatalError();
+    return;
+  }
+  FileIDX = new TDisk(Name, DISK_READ);
+  FatalError();
+  byte Count[4];
+  FileIDX->Read(Count, 4);
+  if (Error == 0) IDXEntriesNumber = GetLE32(Count);
+}
+
+void GetIntListIDX(TIntListIDX &Entry, int16 N) {
+  if (Error != 0) return;
+  if (FileIDX == nullptr) {
+    Error = 112;
+    return;
+  }
+  if (N < 0 || N >= IDXEntriesNumber) {
+    Error = 115;
+    return;
+  }
+  byte Bytes[INTLIST_IDX_SIZE];
+  FileIDX->Seek(4 + static_cast<int32>(INTLIST_IDX_SIZE) * N, 0);
+  FileIDX->Read(Bytes, INTLIST_IDX_SIZE);
+  if (Error != 0) return;
+  IntListIDXFromBytes(Bytes, Entry);
+  // A record of a foreign file may lack the NULs of its texts.
+  Entry.FstNumber[sizeof Entry.FstNumber - 1] = '\0';
+  Entry.SecNumber[sizeof Entry.SecNumber - 1] = '\0';
+  Entry.SecReg[sizeof Entry.SecReg - 1] = '\0';
+  Entry.Special[sizeof Entry.Special - 1] = '\0';
+  Entry.Title[sizeof Entry.Title - 1] = '\0';
+}
+
+void DoneIDX() {
+  if (FileIDX == nullptr) return;
+  delete FileIDX;
+  FileIDX = nullptr;
+}

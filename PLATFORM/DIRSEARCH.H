@@ -1,0 +1,50 @@
+// Directory search and deletion, relative to an open directory.
+//
+// A directory is searched in the order the system returns its entries. All
+// work is done relative to the open directory, never through path strings,
+// and no symbolic link is ever followed.
+#ifndef PLATFORM_DIRSEARCH_H
+#define PLATFORM_DIRSEARCH_H
+
+#include <cstdint>
+
+// DOS attribute bits.
+enum : std::uint8_t {
+  FA_RDONLY = 0x01,
+  FA_HIDDEN = 0x02,
+  FA_SYSTEM = 0x04,
+  FA_LABEL = 0x08,
+  FA_DIREC = 0x10,
+  FA_ARCH = 0x20
+};
+
+struct TDirSearch;
+
+// Opens the current directory. Null on failure.
+TDirSearch *DirOpenCurrent();
+
+// Opens the sub-directory Name of Parent; a link is never entered. Null on
+// failure.
+TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name);
+
+void DirClose(TDirSearch *Dir);
+
+// Starts the search again from the first entry.
+void DirRewind(TDirSearch *Dir);
+
+// The next entry's name, or null when there is none left. The name stays
+// valid until the next call on Dir.
+const char *DirNext(TDirSearch *Dir);
+
+// True when the system already told that the last entry returned by DirNext
+// is not a directory (a quick test, no attribute look-up; false when unsure).
+bool DirLastKnownNotDir(TDirSearch *Dir);
+
+// The DOS attribute byte of the entry Name of Dir.
+std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name);
+
+// Deletes the entry Name of Dir as DOS does: a read-only entry and a
+// directory are refused. True on success.
+bool DirDelete(TDirSearch *Dir, const char *Name);
+
+#endif

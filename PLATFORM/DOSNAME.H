@@ -1,0 +1,24 @@
+// DOS file names on the host file system.
+//
+// "\" and "/" both separate. Each component is found without regard to case
+// (an exact match first); a component longer than 8.3 is looked up by its 8.3
+// cut first, then as given, and a new file is created under its 8.3 cut.
+// "X:" at the start names drive X, the folder drive_x under KARVO_DRIVES (by
+// default ~/.karvo); the drive root is created on first use.
+#ifndef PLATFORM_DOSNAME_H
+#define PLATFORM_DOSNAME_H
+
+#include <string>
+
+// Gives the host path for Name. With ForCreate, a last component that does
+// not exist is given in its 8.3 cut. False when the name cannot be mapped
+// (a drive without a home or drive folder).
+bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host);
+
+// The 8.3 cut of one component: base to 8 characters, extension to 3.
+std::string DosCut83(const std::string &Component);
+
+// The host's own separator, the one a name is given to the system with.
+constexpr char HOST_SEPARATOR = '/';
+
+#endif

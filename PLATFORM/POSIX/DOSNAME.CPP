@@ -1,0 +1,144 @@
+#include "PLATFORM/DOSNAME.H"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+bool IsSeparator(char C) { return C == '/' || C == '\\'; }
+
+bool Exists(const std::string &Path) {
+  struct stat St;
+  return lstat(Path.c_str(), &St) == 0;
+}
+
+bool IsLongerThan83(const std::string &Component) {
+  if (Component == "." || Component == "..") return false;
+  std::size_t Dot = Component.find('.');
+  std::size_t Base = Dot == std::string::npos ? Component.size() : Dot;
+  std::size_t Ext = Dot == std::string::npos ? 0 : Component.size() - Dot - 1;
+  return Base > 8 || Ext > 3;
+}
+
+// The entry of Dir named Name in any case: the first such name in byte
+// order, so that the choice does not depend on the directory's order.
+bool FindCaseless(const std::string &Dir, const std::string &Name, std::string &Found) {
+  DIR *D = opendir(Dir.empty() ? "." : Dir.c_str());
+  if (D == nullptr) return false;
+  bool Any = false;
+  while (dirent *E = readdir(D)) {
+    if (strcasecmp(E->d_name, Name.c_str()) != 0) continue;
+    if (!Any || std::strcmp(E->d_name, Found.c_str()) < 0) Found = E->d_name;
+    Any = true;
+  }
+  closedir(D);
+  return Any;
+}
+
+std::string Join(const std::string &Dir, const std::string &Name) {
+  if (Dir.empty()) return Name;
+  if (Dir.back() == '/') return Dir + Name;
+  return Dir + "/" + Name;
+}
+
+// Finds Component in Dir; false when no entry answers to it.
+bool Resolve(const std::string &Dir, const std::string &Component, std::string &Found) {
+  if (Component == "." || Component == "..") {
+    Found = Component;
+    return true;
+  }
+  std::vector<std::string> Candidates;
+  if (IsLongerThan83(Component)) Candidates.push_back(DosCut83(Component));
+  Candidates.push_back(Component);
+  for (const std::string &Candidate : Candidates) {
+    if (Exists(Join(Dir, Candidate))) {
+      Found = Candidate;
+      return true;
+    }
+    if (FindCaseless(Dir, Candidate, Found)) return true;
+  }
+  return false;
+}
+
+bool MakeDirs(const std::string &Path) {
+  std::string Part;
+  for (std::size_t I = 0; I <= Path.size(); ++I) {
+    if (I == Path.size() || (Path[I] == '/' && I > 0)) {
+      Part = Path.substr(0, I);
+      if (mkdir(Part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+  }
+  return true;
+}
+
+bool DriveRoot(char Letter, std::string &Root) {
+  const char *Drives = std::getenv("KARVO_DRIVES");
+  std::string Base;
+  if (Drives != nullptr && *Drives != '\0') {
+    Base = Drives;
+  } else {
+    const char *Home = std::getenv("HOME");
+    if (Home == nullptr || *Home == '\0') return false;
+    Base = std::string(Home) + "/.karvo";
+  }
+  Root = Join(Base, std::string("drive_") +
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(Letter))));
+  return MakeDirs(Root);
+}
+
+}  // namespace
+
+std::string DosCut83(const std::string &Component) {
+  std::size_t Dot = Component.find('.');
+  if (Dot == std::string::npos) return Component.substr(0, 8);
+  return Component.substr(0, std::min<std::size_t>(Dot, 8)) + "." + Component.substr(Dot + 1, 3);
+}
+
+bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
+  const char *Rest = Name;
+  std::string Dir;
+  if (std::isalpha(static_cast<unsigned char>(Name[0])) && Name[1] == ':') {
+    if (!DriveRoot(Name[0], Dir)) return false;
+    Rest = Name + 2;
+  } else if (IsSeparator(Name[0])) {
+    Dir = "/";
+  }
+
+  std::vector<std::string> Components;
+  std::string Current;
+  bool EndsWithSeparator = false;
+  for (const char *P = Rest; *P; ++P) {
+    if (IsSeparator(*P)) {
+      if (!Current.empty()) Components.push_back(Current);
+      Current.clear();
+      EndsWithSeparator = true;
+    } else {
+      Current.push_back(*P);
+      EndsWithSeparator = false;
+    }
+  }
+  if (!Current.empty()) Components.push_back(Current);
+
+  for (std::size_t I = 0; I < Components.size(); ++I) {
+    const std::string &Component = Components[I];
+    bool Last = I + 1 == Components.size();
+    std::string Found;
+    if (Resolve(Dir, Component, Found)) {
+      Dir = Join(Dir, Found);
+    } else if (Last && ForCreate) {
+      Dir = Join(Dir, DosCut83(Component));
+    } else {
+      Dir = Join(Dir, Component);  // the system will say that it is missing
+    }
+  }
+  if (EndsWithSeparator && !Dir.empty() && Dir.back() != '/') Dir.push_back('/');
+  Host = Dir.empty() ? "." : Dir;
+  return true;
+}

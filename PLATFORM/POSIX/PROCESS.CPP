@@ -1,0 +1,62 @@
+#include "PLATFORM/PROCESS.H"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#ifndef KARVO_PLATFORM_NAME
+#define KARVO_PLATFORM_NAME "POSIX"
+#endif
+
+namespace {
+
+double Now() {
+  timespec T{};
+  clock_gettime(CLOCK_MONOTONIC, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
+}
+
+// The program's start, taken before main.
+const double Start = Now();
+
+std::uint32_t Seed = 1;
+
+char OwnPath[PATH_MAX + 1];
+
+}  // namespace
+
+const char *ProcessGetEnv(const char *Name) { return std::getenv(Name); }
+
+const char *ProcessOwnPath(const char *Argv0) {
+  ssize_t Len = readlink("/proc/self/exe", OwnPath, PATH_MAX);
+  if (Len <= 0) return Argv0;
+  OwnPath[Len] = '\0';
+  return OwnPath;
+}
+
+long ProcessClockTicks() { return static_cast<long>((Now() - Start) * 18.2); }
+
+int ProcessRandom() {
+  // The linear congruential generator of the DOS compilers' runtime.
+  Seed = Seed * 22695477u + 1u;
+  return static_cast<int>((Seed >> 16) & 0x7FFF);
+}
+
+bool ProcessCurrentDir(char *Buffer, std::size_t Size) {
+  char Path[PATH_MAX + 1];
+  if (getcwd(Path, sizeof Path) == nullptr) return false;
+  std::size_t Len = std::strlen(Path);
+  if (Len + 1 > Size) return false;
+  std::memcpy(Buffer, Path, Len + 1);
+  return true;
+}
+
+void ProcessExit(int Code) { std::exit(Code); }
+
+void ProcessImmediateExit(int Code) { _exit(Code); }
+
+const char *ProcessPlatformName() { return KARVO_PLATFORM_NAME; }

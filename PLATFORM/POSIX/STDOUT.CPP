@@ -1,0 +1,70 @@
+// Standard output through the C runtime's stream, so that a normal exit
+// writes it out.
+#include "PLATFORM/STDOUT.H"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "PLATFORM/CODEPAGE.H"
+
+namespace {
+
+struct TStdOut {
+  bool Utf8 = false;
+  TStdOut() {
+    bool Tty = isatty(1) != 0;
+    // Unbuffered on a terminal, so that it keeps its place among the console
+    // texts; fully buffered anywhere else.
+    std::setvbuf(stdout, nullptr, Tty ? _IONBF : _IOFBF, Tty ? 0 : 65536);
+    Utf8 = Tty && LocaleIsUtf8();
+  }
+};
+
+TStdOut &Out() {
+  static TStdOut Instance;
+  return Instance;
+}
+
+// Set up before main, ahead of any output.
+const bool SetUp = (Out(), true);
+
+void Emit(const char *Text, std::size_t Len, bool Cp437) {
+  if (Cp437 && Out().Utf8) {
+    std::string Converted;
+    Cp437ToUtf8(Text, Len, Converted);
+    std::fwrite(Converted.data(), 1, Converted.size(), stdout);
+  } else {
+    std::fwrite(Text, 1, Len, stdout);
+  }
+}
+
+}  // namespace
+
+int OutPrintf(const char *Format, ...) {
+  (void)SetUp;
+  char Small[512];
+  va_list Args;
+  va_start(Args, Format);
+  va_list Copy;
+  va_copy(Copy, Args);
+  int Len = std::vsnprintf(Small, sizeof Small, Format, Args);
+  va_end(Args);
+  if (Len >= 0) {
+    if (static_cast<std::size_t>(Len) < sizeof Small) {
+      Emit(Small, static_cast<std::size_t>(Len), true);
+    } else {
+      std::string Big(static_cast<std::size_t>(Len) + 1, '\0');
+      std::vsnprintf(&Big[0], Big.size(), Format, Copy);
+      Emit(Big.data(), static_cast<std::size_t>(Len), true);
+    }
+  }
+  va_end(Copy);
+  return Len;
+}
+
+void OutWriteHost(const char *Text) { Emit(Text, std::strlen(Text), false); }
+
+void OutFlush() { std::fflush(stdout); }

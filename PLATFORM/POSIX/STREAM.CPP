@@ -1,0 +1,348 @@
+#include "PLATFORM/STREAM.H"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PLATFORM/DOSNAME.H"
+
+namespace {
+
+const std::size_t BUFFER_SIZE = 64 * 1024;
+const unsigned char CTRL_Z = 26;
+
+enum TState { IDLE, READING, WRITING };
+
+}  // namespace
+
+struct TStream {
+  int Fd = -1;
+  bool Text = false;
+  bool CanRead = false;
+  bool CanWrite = false;
+  TState State = IDLE;
+  unsigned char *Buf = nullptr;
+  std::size_t Pos = 0;     // next byte of the read-ahead
+  std::size_t Len = 0;     // end of the read-ahead, or bytes pending output
+  long long Offset = 0;    // file offset of Buf[0]
+  bool Eof = false;        // the end of the file (or its byte 26) was met
+  bool Err = false;
+  TStream *Prev = nullptr;
+  TStream *Next = nullptr;
+};
+
+namespace {
+
+TStream *OpenStreams = nullptr;
+bool CloseAllRegistered = false;
+
+void CloseAll() {
+  while (OpenStreams != nullptr) StreamClose(OpenStreams);
+}
+
+void Link(TStream *S) {
+  if (!CloseAllRegistered) {
+    std::atexit(CloseAll);
+    CloseAllRegistered = true;
+  }
+  S->Next = OpenStreams;
+  if (OpenStreams != nullptr) OpenStreams->Prev = S;
+  OpenStreams = S;
+}
+
+void Unlink(TStream *S) {
+  if (S->Prev != nullptr) S->Prev->Next = S->Next;
+  else OpenStreams = S->Next;
+  if (S->Next != nullptr) S->Next->Prev = S->Prev;
+}
+
+bool WriteOut(TStream *S) {
+  std::size_t Done = 0;
+  while (Done < S->Len) {
+    ssize_t N = write(S->Fd, S->Buf + Done, S->Len - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      S->Err = true;
+      S->Offset += static_cast<long long>(Done);
+      S->Len = 0;  // what could not be stored is lost, as on a full disk
+      return false;
+    }
+    Done += static_cast<std::size_t>(N);
+  }
+  S->Offset += static_cast<long long>(S->Len);
+  S->Len = 0;
+  return true;
+}
+
+// Leaves whatever the stream was doing, so that it may read or write anew.
+bool Settle(TStream *S) {
+  bool Ok = true;
+  if (S->State == WRITING) {
+    Ok = WriteOut(S);
+  } else if (S->State == READING) {
+    S->Offset += static_cast<long long>(S->Pos);
+    if (lseek(S->Fd, S->Offset, SEEK_SET) < 0) {
+      // A stream that cannot seek (a pipe) simply drops its read-ahead.
+    }
+    S->Pos = S->Len = 0;
+  }
+  S->State = IDLE;
+  return Ok;
+}
+
+// Makes sure the read-ahead holds at least one byte; false at the end.
+bool Fill(TStream *S) {
+  if (S->Pos < S->Len) return true;
+  if (S->Eof || S->Err) return false;
+  if (S->State != READING) {
+    if (!Settle(S)) return false;
+    S->State = READING;
+  }
+  S->Offset += static_cast<long long>(S->Len);
+  S->Pos = S->Len = 0;
+  for (;;) {
+    ssize_t N = read(S->Fd, S->Buf, BUFFER_SIZE);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      S->Err = true;
+      return false;
+    }
+    if (N == 0) {
+      S->Eof = true;
+      return false;
+    }
+    S->Len = static_cast<std::size_t>(N);
+    return true;
+  }
+}
+
+bool StartWriting(TStream *S) {
+  if (!S->CanWrite || S->Err) return false;
+  if (S->State != WRITING) {
+    if (!Settle(S)) return false;
+    S->State = WRITING;
+    S->Len = 0;
+  }
+  return true;
+}
+
+bool Put(TStream *S, unsigned char C) {
+  if (S->Len == BUFFER_SIZE && !WriteOut(S)) return false;
+  S->Buf[S->Len++] = C;
+  return true;
+}
+
+}  // namespace
+
+TStream *StreamOpen(const char *Name, const char *Mode) {
+  if (Name == nullptr || Mode == nullptr) return nullptr;
+  int Flags = O_CLOEXEC;
+  bool Create = false;
+  bool Read = false, Write = false;
+  switch (Mode[0]) {
+    case 'r': Flags |= O_RDONLY; Read = true; break;
+    case 'w': Flags |= O_WRONLY | O_CREAT | O_TRUNC; Write = Create = true; break;
+    case 'a': Flags |= O_WRONLY | O_CREAT | O_APPEND; Write = Create = true; break;
+    default: return nullptr;
+  }
+  bool Text = false, Binary = false, Plus = false;
+  for (const char *P = Mode + 1; *P; ++P) {
+    if (*P == 't' && !Text) Text = true;
+    else if (*P == 'b' && !Binary) Binary = true;
+    else if (*P == '+' && !Plus) Plus = true;
+    else return nullptr;
+  }
+  if (Text == Binary) return nullptr;  // the kind must be said, once
+  if (Plus) {
+    if (Mode[0] != 'a') return nullptr;
+    Flags = (Flags & ~O_WRONLY) | O_RDWR;
+    Read = true;
+  }
+
+  std::string Host;
+  if (!DosNameToHost(Name, Create, Host)) return nullptr;
+  int Fd = open(Host.c_str(), Flags, 0666);
+  if (Fd < 0) return nullptr;
+  struct stat St;
+  if (fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
+    close(Fd);
+    return nullptr;
+  }
+  TStream *S = new TStream;
+  S->Buf = new unsigned char[BUFFER_SIZE];
+  S->Fd = Fd;
+  S->Text = Text;
+  S->CanRead = Read;
+  S->CanWrite = Write;
+  if (Mode[0] == 'a') {
+    off_t End = lseek(Fd, 0, SEEK_END);
+    S->Offset = End < 0 ? 0 : End;
+  }
+  Link(S);
+  return S;
+}
+
+std::size_t StreamRead(void *Buffer, std::size_t Size, TStream *S) {
+  if (S == nullptr || !S->CanRead) return 0;
+  unsigned char *Out = static_cast<unsigned char *>(Buffer);
+  std::size_t Done = 0;
+  while (Done < Size && Fill(S)) {
+    if (!S->Text) {
+      std::size_t Take = std::min(Size - Done, S->Len - S->Pos);
+      std::memcpy(Out + Done, S->Buf + S->Pos, Take);
+      S->Pos += Take;
+      Done += Take;
+      continue;
+    }
+    while (Done < Size && S->Pos < S->Len) {
+      unsigned char C = S->Buf[S->Pos];
+      if (C == CTRL_Z) {
+        S->Eof = true;  // the file ends here; the byte stays unread
+        return Done;
+      }
+      ++S->Pos;
+      if (C != '\r') Out[Done++] = C;
+    }
+  }
+  return Done;
+}
+
+std::size_t StreamWrite(const void *Buffer, std::size_t Size, TStream *S) {
+  if (S == nullptr || !StartWriting(S)) return 0;
+  const unsigned char *In = static_cast<const unsigned char *>(Buffer);
+  if (!S->Text) {
+    std::size_t Done = 0;
+    while (Done < Size) {
+      if (S->Len == BUFFER_SIZE && !WriteOut(S)) return Done;
+      std::size_t Take = std::min(Size - Done, BUFFER_SIZE - S->Len);
+      std::memcpy(S->Buf + S->Len, In + Done, Take);
+      S->Len += Take;
+      Done += Take;
+    }
+    return Done;
+  }
+  for (std::size_t I = 0; I < Size; ++I) {
+    if (In[I] == '\n' && !Put(S, '\r')) return I;
+    if (!Put(S, In[I])) return I;
+  }
+  return Size;
+}
+
+char *StreamGets(char *Buffer, int N, TStream *S) {
+  if (S == nullptr || N <= 0 || !S->CanRead) return nullptr;
+  if (N == 1) {
+    Buffer[0] = '\0';
+    return Buffer;
+  }
+  std::size_t Max = static_cast<std::size_t>(N - 1);
+  std::size_t Done = 0;
+  bool Line = false;
+  while (Done < Max && !Line && Fill(S)) {
+    const unsigned char *P = S->Buf + S->Pos;
+    const unsigned char *End = S->Buf + S->Len;
+    if (!S->Text) {
+      std::size_t Room = std::min<std::size_t>(Max - Done, static_cast<std::size_t>(End - P));
+      const void *Lf = std::memchr(P, '\n', Room);
+      std::size_t Take = Lf ? static_cast<std::size_t>(static_cast<const unsigned char *>(Lf) - P) + 1 : Room;
+      std::memcpy(Buffer + Done, P, Take);
+      Done += Take;
+      S->Pos += Take;
+      Line = Lf != nullptr;
+      continue;
+    }
+    while (P < End && Done < Max) {
+      unsigned char C = *P;
+      if (C == CTRL_Z) {
+        S->Eof = true;
+        break;
+      }
+      ++P;
+      if (C == '\r') continue;
+      Buffer[Done++] = static_cast<char>(C);
+      if (C == '\n') {
+        Line = true;
+        break;
+      }
+    }
+    S->Pos = static_cast<std::size_t>(P - S->Buf);
+    if (S->Eof) break;
+  }
+  if (S->Err || Done == 0) return nullptr;
+  Buffer[Done] = '\0';
+  return Buffer;
+}
+
+int StreamVPrintf(TStream *S, const char *Format, va_list Args) {
+  va_list Copy;
+  va_copy(Copy, Args);
+  int Len = std::vsnprintf(nullptr, 0, Format, Copy);
+  va_end(Copy);
+  if (Len < 0) return Len;
+  std::string Text(static_cast<std::size_t>(Len) + 1, '\0');
+  std::vsnprintf(&Text[0], Text.size(), Format, Args);
+  std::size_t Done = StreamWrite(Text.data(), static_cast<std::size_t>(Len), S);
+  return Done == static_cast<std::size_t>(Len) ? Len : -1;
+}
+
+int StreamPrintf(TStream *S, const char *Format, ...) {
+  va_list Args;
+  va_start(Args, Format);
+  int Len = StreamVPrintf(S, Format, Args);
+  va_end(Args);
+  return Len;
+}
+
+long StreamTell(TStream *S) {
+  if (S == nullptr) return -1;
+  if (S->State == READING) return static_cast<long>(S->Offset + static_cast<long long>(S->Pos));
+  if (S->State == WRITING) return static_cast<long>(S->Offset + static_cast<long long>(S->Len));
+  return static_cast<long>(S->Offset);
+}
+
+int StreamSeek(TStream *S, long Offset, int Origin) {
+  if (S == nullptr) return -1;
+  long long Base;
+  switch (Origin) {
+    case 0: Base = 0; break;
+    case 1: Base = StreamTell(S); break;
+    case 2: {
+      struct stat St;
+      if (S->State == WRITING && !WriteOut(S)) return -1;
+      if (fstat(S->Fd, &St) != 0) return -1;
+      Base = St.st_size;
+      break;
+    }
+    default: return -1;
+  }
+  long long Target = Base + Offset;
+  if (Target < 0) return -1;
+  if (S->State == WRITING && !WriteOut(S)) return -1;
+  if (lseek(S->Fd, Target, SEEK_SET) < 0) return -1;
+  S->State = IDLE;
+  S->Pos = S->Len = 0;
+  S->Offset = Target;
+  S->Eof = false;
+  return 0;
+}
+
+int StreamFlush(TStream *S) {
+  if (S == nullptr) return -1;
+  if (S->State == WRITING && !WriteOut(S)) return -1;
+  return S->Err ? -1 : 0;
+}
+
+int StreamClose(TStream *S) {
+  if (S == nullptr) return -1;
+  bool Ok = true;
+  if (S->State == WRITING) Ok = WriteOut(S);
+  if (close(S->Fd) != 0) Ok = false;
+  Unlink(S);
+  delete[] S->Buf;
+  delete S;
+  return Ok ? 0 : -1;
+}

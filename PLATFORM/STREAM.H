@@ -1,0 +1,53 @@
+// Buffered file streams with the DOS conventions.
+//
+// Modes: "r", "w" or "a+", each followed by "t" (text) or "b" (binary); the
+// "+" may also stand after the letter ("at+"). A text stream drops every CR
+// on input and ends at the first byte 26; on output it stores each LF as
+// CR LF. Offsets always count the bytes as stored in the file.
+//
+// Names are DOS names (see DOSNAME.H). Every stream still open when the
+// program ends normally is written out and closed; an immediate exit writes
+// out nothing.
+#ifndef PLATFORM_STREAM_H
+#define PLATFORM_STREAM_H
+
+#include <cstdarg>
+#include <cstddef>
+
+struct TStream;
+
+// Null when the name cannot be found or created, or the mode is not one of
+// the above.
+TStream *StreamOpen(const char *Name, const char *Mode);
+
+// Returns the number of bytes delivered (after the text translation).
+std::size_t StreamRead(void *Buffer, std::size_t Size, TStream *Stream);
+
+// Returns the number of the caller's bytes taken; fewer than Size after a
+// failure of the device.
+std::size_t StreamWrite(const void *Buffer, std::size_t Size, TStream *Stream);
+
+// Stores characters until a line feed has been stored or N - 1 characters
+// are stored, then a NUL. Null when nothing could be read or on a read error
+// (the buffer is then left as it was, but for a read error mid-line).
+char *StreamGets(char *Buffer, int N, TStream *Stream);
+
+int StreamPrintf(TStream *Stream, const char *Format, ...) __attribute__((format(printf, 2, 3)));
+int StreamVPrintf(TStream *Stream, const char *Format, va_list Args);
+
+// Origin 0: start, 1: current position, 2: end. Writes out pending output
+// and drops the read-ahead. 0 on success, -1 on failure.
+int StreamSeek(TStream *Stream, long Offset, int Origin);
+
+// Offset of the next byte to be read or written, in stored bytes; -1 on
+// failure.
+long StreamTell(TStream *Stream);
+
+// 0 on success, -1 when pending output could not be written.
+int StreamFlush(TStream *Stream);
+
+// Writes out pending output and closes; the stream is gone afterwards
+// whatever the outcome. 0 on success, -1 on failure.
+int StreamClose(TStream *Stream);
+
+#endif

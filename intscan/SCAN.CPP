@@ -1,0 +1,169 @@
+#include "SCAN.H"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "COMMON/BASIC.H"
+#include "COMMON/DEBUG.H"
+#include "COMMON/ERROR.H"
+#include "PLATFORM/CONSOLE.H"
+#include "PLATFORM/STDOUT.H"
+
+namespace {
+
+const char SEPARATOR[] = "--------";
+
+// Copies the characters of Line from From to To - 1 into Field, stopping at
+// the first '-' or at the end of the line.
+void TakeNumber(const char *Line, std::size_t Len, std::size_t From, std::size_t To, char *Field) {
+  std::size_t N = 0;
+  for (std::size_t I = From; I < To && I < Len && Line[I] != '-'; ++I) Field[N++] = Line[I];
+  Field[N] = '\0';
+}
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool TakeSeparatorLine(const char *Line, TIntListIDX &Entry) {
+  if (std::strncmp(Line, SEPARATOR, 8) != 0) return false;
+  std::size_t Len = std::strlen(Line);
+  char Category = Len > 8 ? Line[8] : '\0';
+  if (Category == '!') return false;
+
+  std::memset(&Entry, 0, sizeof Entry);
+  Entry.Category = Category;
+
+  // The interrupt number: blanks first, then the hex digits of 10-11.
+  std::size_t I = 10;
+  while (I < 12 && I < Len && std::isspace(static_cast<unsigned char>(Line[I]))) ++I;
+  unsigned Value = 0;
+  for (; I < 12 && I < Len && HexDigit(Line[I]) >= 0; ++I) Value = Value * 16 + static_cast<unsigned>(HexDigit(Line[I]));
+  Entry.IntNo = static_cast<byte>(Value);
+
+  TakeNumber(Line, Len, 12, 16, Entry.FstNumber);
+  std::size_t R = 0;
+  for (std::size_t J = 16; J < 18 && J < Len; ++J) Entry.SecReg[R++] = Line[J];
+  Entry.SecReg[R] = '\0';
+  TakeNumber(Line, Len, 18, 22, Entry.SecNumber);
+  return true;
+}
+
+void TakeTitleLine(const char *Line, TIntListIDX &Entry) {
+  std::size_t Len = std::strlen(Line);
+  Entry.Special[0] = '\0';
+  Entry.Title[0] = '\0';
+  if (Len <= 7) return;
+
+  std::size_t From;
+  if (Line[7] == '-') {
+    From = 8;
+  } else {
+    const char *Blank = std::strchr(Line + 7, ' ');
+    std::size_t B = Blank != nullptr ? static_cast<std::size_t>(Blank - Line) : Len;
+    std::size_t N = B - 7 < sizeof Entry.Special - 1 ? B - 7 : sizeof Entry.Special - 1;
+    std::memcpy(Entry.Special, Line + 7, N);
+    Entry.Special[N] = '\0';
+    if (Blank == nullptr || B + 2 > Len) return;
+    From = B + 2;
+  }
+  while (From < Len && Line[From] == ' ') ++From;
+
+  // Tabs become three blanks; the record keeps the first 79 characters.
+  char Work[500];
+  std::snprintf(Work, sizeof Work, "%s", Line + From);
+  RemoveTABS(Work, 3, sizeof Work);
+  std::size_t N = strnlen(Work, sizeof Entry.Title - 1);
+  std::memcpy(Entry.Title, Work, N);
+  Entry.Title[N] = '\0';
+}
+
+void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries) {
+  char Buffer[LINE_SIZE];
+  char Buffer2[LINE_SIZE];
+  TIntListIDX Entry;
+  byte Record[INTLIST_IDX_SIZE];
+  while (Error == 0) {
+    File.ReadLn(Buffer, LINE_SIZE);
+    if (Error != 0) return;
+    if (!TakeSeparatorLine(Buffer, Entry)) continue;
+    File.ReadLn(Buffer, LINE_SIZE);
+    if (Error != 0) return;
+    TakeTitleLine(Buffer, Entry);
+    Entry.Position = File.Position();
+    BuildIntListIDXDescription(Entry, Buffer);
+    std::snprintf(Buffer2, sizeof Buffer2, "%.27s - %.79s", Buffer, Entry.Title);
+    Buffer2[79] = '\0';  // the row stays within 79 characters
+    clreol();
+    OutPrintf("%s\r", Buffer2);
+    IntListIDXToBytes(Entry, Record);
+    FileIDX.Write(Record, INTLIST_IDX_SIZE);
+    if (Error == 0) ++NEntries;
+  }
+}
+
+namespace {
+
+void PutCount(byte *Bytes, int32 Count) {
+  for (int I = 0; I < 4; ++I) Bytes[I] = static_cast<byte>(static_cast<word32>(Count) >> (8 * I));
+}
+
+}  // namespace
+
+int IntScanMain(const char *OwnPath) {
+  int32 NEntries = 0;
+  InitDebug(1);
+  Debug("Initialisation...\n");
+  InitError();
+  InitBasic(OwnPath);
+
+  char FileName[LINE_SIZE];
+  char IndexName[LINE_SIZE];
+  if (std::snprintf(FileName, sizeof FileName, "%sINTLIST/INTERRUPT.LST", KarvoPath) >= LINE_SIZE ||
+      std::snprintf(IndexName, sizeof IndexName, "%sINTLIST/INTERRUPT.IDX", KarvoPath) >= LINE_SIZE) {
+    Error = 201;  // a name is refused, never cut
+    FatalError();
+  }
+
+  OutPrintf("\n\nBuilding the Intlist Index...\n\n");
+  OutPrintf("IntList File  : ");
+  OutWriteHost(FileName);
+  OutPrintf("\nIntList Index : ");
+  OutWriteHost(IndexName);
+  OutPrintf("\n\n");
+
+  TDisk *File = new TDisk(FileName, DISK_READ | DISK_TEXT);
+  FatalError();
+  TDisk *FileIDX = new TDisk(IndexName, DISK_WRITE);
+  FatalError();
+
+  byte Count[4];
+  PutCount(Count, NEntries);
+  FileIDX->Write(Count, 4);
+  ScanList(*File, *FileIDX, NEntries);
+  // The end of the list is the normal way out; a failed write is not.
+  if (Error != 116) FatalError();
+  Error = 0;
+
+  FileIDX->Seek(0, 0);
+  PutCount(Count, NEntries);
+  FileIDX->Write(Count, 4);
+  FatalError();
+  delete FileIDX;
+  FatalError();
+  delete File;
+  FatalError();
+
+  clreol();
+  OutPrintf("Index build successfully. %ld entries found\n\n", static_cast<long>(NEntries));
+  DoneBasic();
+  DoneError();
+  DoneDebug();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The scan of the interrupt list: from list lines to index records.
+#ifndef INTSCAN_SCAN_H
+#define INTSCAN_SCAN_H
+
+#include "COMMON/TYPES.H"
+#include "MECANISM/DISK.H"
+#include "TOOLBOX/INTLIST/INDEX.H"
+
+const int LINE_SIZE = 200;
+
+// A separator line opens an entry unless its category is '!'. When it does,
+// Entry is cleared and receives the numbers of the line, and the result is
+// true.
+bool TakeSeparatorLine(const char *Line, TIntListIDX &Entry);
+
+// The line after a separator line: flag word and title.
+void TakeTitleLine(const char *Line, TIntListIDX &Entry);
+
+// Reads the list and appends one record a entry to the index, showing each
+// entry on the progress row, until a read or a write fails (Error then tells
+// which: 116 at the end of the list).
+void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries);
+
+// The whole run of intscan; OwnPath is the program's full path.
+int IntScanMain(const char *OwnPath);
+
+#endif

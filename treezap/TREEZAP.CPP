@@ -1,0 +1,116 @@
+// treezap: deletes, in the current directory and every directory below it,
+// sub-directories first, each file that matches the filter and carries one
+// of the attribute bits 0x2F.
+#include <cstdint>
+#include <string>
+
+#include "FILTRE.H"
+#include "PLATFORM/BREAK.H"
+#include "PLATFORM/CONSOLE.H"
+#include "PLATFORM/DIRSEARCH.H"
+#include "PLATFORM/PROCESS.H"
+#include "PLATFORM/STDOUT.H"
+
+namespace {
+
+// The walk enters directories up to 26 levels below the start and deletes
+// files up to 25 levels below it, as the DOS program's fixed stack allowed.
+const int MAX_DIR_DEPTH = 26;
+const int MAX_FILE_DEPTH = 25;
+
+const std::uint8_t DELETABLE = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_ARCH;
+
+std::string Filtre;
+
+[[noreturn]] void Finish(int Code) {
+  BreakRestore();
+  OutFlush();
+  ProcessExit(Code);
+}
+
+[[noreturn]] void UserBreak() {
+  cprintf("^C\r\n");
+  Finish(255);
+}
+
+// Every output to the console is followed by a look at the user break.
+void PollBreak() {
+  if (BreakPending()) UserBreak();
+}
+
+void ShowPath(const std::string &Path) {
+  ConsoleWriteHost(Path.c_str());
+  cprintf("\r\n");
+  PollBreak();
+}
+
+[[noreturn]] void StackFault() {
+  OutPrintf("Runtime error 202 at 0000:0000.\r\n");
+  Finish(202);
+}
+
+bool IsDotOrDotDot(const char *Name) {
+  return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
+}
+
+void DeleteOne(TDirSearch *Dir, const std::string &Path, const char *Name) {
+  ShowPath(Path);
+  DirDelete(Dir, Name);  // a refusal is passed over in silence
+}
+
+void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
+  // Sub-directories first, in the order of the directory.
+  while (const char *Found = DirNext(Dir)) {
+    if (IsDotOrDotDot(Found) || DirLastKnownNotDir(Dir)) continue;
+    if (!(DirAttributes(Dir, Found) & FA_DIREC)) continue;
+    if (Depth + 1 > MAX_DIR_DEPTH) StackFault();
+    std::string SubPath = Path + "/" + Found;
+    TDirSearch *Sub = DirOpenSub(Dir, Found);
+    if (Sub == nullptr) continue;  // a directory that cannot be searched is passed over
+    WalkDir(Sub, SubPath, Depth + 1);
+    DirClose(Sub);
+  }
+  // Then this directory's own files.
+  DirRewind(Dir);
+  while (const char *Found = DirNext(Dir)) {
+    if (!FiltreMatches(Filtre, Found)) continue;
+    if (!(DirAttributes(Dir, Found) & DELETABLE)) continue;
+    if (Depth > MAX_FILE_DEPTH) StackFault();
+    std::string Name = Found;
+    DeleteOne(Dir, Path + "/" + Name, Name.c_str());
+  }
+}
+
+void Usage() {
+  cprintf("TREEZAP Filtre - Copyright (c) 2026 KARVO Project Authors\r\n");
+  PollBreak();
+  cprintf("   Efface recursivement tous les fichiers qui v\x82rifient le\r\n");
+  PollBreak();
+  cprintf("   Filtre. Attention ! Irr\x82versible\r\n");
+  PollBreak();
+  cprintf("\r\n");
+  PollBreak();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  BreakInstall();
+  Filtre = FirstArgument(argc, argv);
+  if (Filtre.empty()) {
+    Usage();
+    Finish(0);
+  }
+  if (!FiltreIsPlain(Filtre)) {
+    cprintf("The filter must be a file name pattern, without drive or directory.\r\n");
+    PollBreak();
+    Finish(1);
+  }
+  if (TDirSearch *Start = DirOpenCurrent()) {
+    WalkDir(Start, ".", 0);
+    DirClose(Start);
+  }
+  // Closing the console output counts as an output.
+  PollBreak();
+  Finish(0);
+}
