@@ -19,6 +19,8 @@ void ToSlash(char *S);
 void GetCurDir(char *S);
 int16 Random(int16 Max);
 int32 GetTime();
+// Clock ticks (18.2 a second) in hundredths of a second.
+int32 TicksToHundredths(long Ticks);
 void Delay(int32 NCentSeconds);
 
 // Each tab of Str becomes TabLength blanks. StrSize is the size of the

@@ -119,9 +119,9 @@ int16 Random(int16 Max) {
   return static_cast<int16>((R * Max) / 32768);
 }
 
-int32 GetTime() {
-  return static_cast<int32>(static_cast<float>(ProcessClockTicks()) * 100.0f / 18.2);
-}
+int32 TicksToHundredths(long Ticks) { return static_cast<int32>(static_cast<float>(Ticks) * 100.0f / 18.2); }
+
+int32 GetTime() { return TicksToHundredths(ProcessClockTicks()); }
 
 void Delay(int32 NCentSeconds) {
   int32 Dep = GetTime();

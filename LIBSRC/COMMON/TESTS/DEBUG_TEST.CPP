@@ -1,0 +1,63 @@
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "COMMON/DEBUG.H"
+#include "TESTSUPPORT/RUN.H"
+
+namespace {
+
+const char HEADER[] = "KARVO 2.0. Debugging file\r\n-------------------------\r\n\r\n";
+
+class DebugLog : public ::testing::Test {
+ protected:
+  std::string Drives;
+  void SetUp() override {
+    Drives = MakeScratchDir("debug");
+    setenv("KARVO_DRIVES", Drives.c_str(), 1);
+  }
+  void TearDown() override {
+    ModeDebug = 0;
+    FileDebug = nullptr;
+  }
+  std::string Log() { return ReadFile(Drives + "/drive_c/DEBUG.TXT"); }
+};
+
+TEST_F(DebugLog, ModeOneKeepsOneRunInTheLog) {
+  WriteFile(Drives + "/drive_c/DEBUG.TXT", "an older run");
+  InitDebug(1);
+  EXPECT_EQ(Log(), HEADER);
+  Debug("Initialisation...\n");
+  EXPECT_EQ(Log(), std::string(HEADER) + "Initialisation...\r\n") << "complete as soon as Debug returns";
+  Debug("value %d and %s\n", 42, "text");
+  DoneDebug();
+  EXPECT_EQ(Log(), std::string(HEADER) + "Initialisation...\r\nvalue 42 and text\r\n");
+  EXPECT_EQ(FileDebug, nullptr) << "the log is closed between calls";
+}
+
+TEST_F(DebugLog, ModeZeroWritesOnlyToAStreamThatTheProgramGave) {
+  InitDebug(0);
+  Debug("nowhere\n");
+  EXPECT_FALSE(FileExists(Drives + "/drive_c/DEBUG.TXT"));
+  std::string Own = Drives + "/own.txt";
+  FileDebug = StreamOpen(Own.c_str(), "wt");
+  ASSERT_NE(FileDebug, nullptr);
+  Debug("to my stream %d\n", 1);
+  EXPECT_EQ(ReadFile(Own), "to my stream 1\r\n") << "written and flushed";
+  StreamClose(FileDebug);
+}
+
+TEST_F(DebugLog, AnUnopenableLogIsSkipped) {
+  WriteFile(Drives + "/blocker", "");
+  setenv("KARVO_DRIVES", (Drives + "/blocker").c_str(), 1);  // no folder can be made there
+  InitDebug(1);
+  Debug("lost %s\n", "quietly");
+  DoneDebug();
+  EXPECT_EQ(FileDebug, nullptr);
+  unsetenv("KARVO_DRIVES");
+  unsetenv("HOME");
+  InitDebug(1);  // no home: no drive C:
+  Debug("lost too\n");
+  EXPECT_EQ(FileDebug, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "PLATFORM/DIRSEARCH.H"
+#include "TESTSUPPORT/RUN.H"
+
+namespace {
+
+class DirSearch : public ::testing::Test {
+ protected:
+  std::string Root;
+  TDirSearch *Dir = nullptr;
+  std::string SavedCwd;
+  void SetUp() override {
+    Root = MakeScratchDir("dirsearch");
+    char Cwd[4096];
+    SavedCwd = getcwd(Cwd, sizeof Cwd);
+    ASSERT_EQ(chdir(Root.c_str()), 0);
+  }
+  void TearDown() override {
+    DirClose(Dir);
+    if (chdir(SavedCwd.c_str()) != 0) ADD_FAILURE();
+  }
+  TDirSearch *Open() {
+    DirClose(Dir);
+    Dir = DirOpenCurrent();
+    return Dir;
+  }
+};
+
+TEST_F(DirSearch, AttributesFollowTheEntryKind) {
+  WriteFile("file", "x");
+  WriteFile(".hidden", "x");
+  WriteFile("ro", "x");
+  chmod("ro", 0444);
+  mkdir("dir", 0777);
+  mkdir(".hdir", 0777);
+  ASSERT_EQ(symlink("file", "link"), 0);
+  ASSERT_EQ(symlink("dir", "dirlink"), 0);
+  ASSERT_EQ(mkfifo("fifo", 0666), 0);
+  Open();
+  struct {
+    const char *Name;
+    int Attr;
+  } Cases[] = {
+      {"file", FA_ARCH},   {".hidden", FA_ARCH | FA_HIDDEN}, {"ro", FA_ARCH | FA_RDONLY},
+      {"dir", FA_DIREC},   {".hdir", FA_DIREC | FA_HIDDEN},  {"link", FA_ARCH},
+      {"dirlink", FA_ARCH}, {"fifo", FA_SYSTEM},              {".", FA_DIREC},
+      {"..", FA_DIREC},    {"missing", 0},
+  };
+  for (const auto &Case : Cases) EXPECT_EQ(DirAttributes(Dir, Case.Name), Case.Attr) << Case.Name;
+}
+
+TEST_F(DirSearch, SambaAttributesReplaceTheDerivedOnes) {
+  struct {
+    const char *Value;
+    int Attr;
+  } Cases[] = {
+      {"0x0", 0}, {"0x20", FA_ARCH}, {"0x21", FA_ARCH | FA_RDONLY}, {"0x6", FA_HIDDEN | FA_SYSTEM},
+      {"0x10", 0},          // the directory bit comes from the entry itself
+      {"0xff", 0x27},       // only read-only, hidden, system and archive are taken
+      {"junk", FA_ARCH},    // not a Samba value: ignored
+  };
+  for (const auto &Case : Cases) {
+    WriteFile("f", "x");
+    ASSERT_EQ(setxattr("f", "user.DOSATTRIB", Case.Value, strlen(Case.Value), 0), 0);
+    Open();
+    EXPECT_EQ(DirAttributes(Dir, "f"), Case.Attr) << Case.Value;
+    unlink("f");
+  }
+  mkdir("d", 0777);
+  ASSERT_EQ(setxattr("d", "user.DOSATTRIB", "0x2", 3, 0), 0);
+  Open();
+  EXPECT_EQ(DirAttributes(Dir, "d"), FA_DIREC | FA_HIDDEN);
+}
+
+TEST_F(DirSearch, SearchListsEveryEntryAndRewinds) {
+  WriteFile("a", "");
+  WriteFile("b", "");
+  mkdir("c", 0777);
+  Open();
+  std::set<std::string> First, Second;
+  while (const char *Name = DirNext(Dir)) First.insert(Name);
+  DirRewind(Dir);
+  while (const char *Name = DirNext(Dir)) Second.insert(Name);
+  EXPECT_EQ(First, (std::set<std::string>{".", "..", "a", "b", "c"}));
+  EXPECT_EQ(First, Second);
+}
+
+TEST_F(DirSearch, DeletionRefusesReadOnlyAndDirectories) {
+  WriteFile("plain", "");
+  WriteFile("ro", "");
+  chmod("ro", 0444);
+  WriteFile("samba_ro", "");
+  setxattr("samba_ro", "user.DOSATTRIB", "0x21", 4, 0);
+  mkdir("dir", 0777);
+  ASSERT_EQ(symlink("plain", "link"), 0);
+  Open();
+  EXPECT_TRUE(DirDelete(Dir, "link"));
+  EXPECT_TRUE(FileExists("plain")) << "a link is removed, never its target";
+  EXPECT_TRUE(DirDelete(Dir, "plain"));
+  EXPECT_FALSE(DirDelete(Dir, "ro"));
+  EXPECT_FALSE(DirDelete(Dir, "samba_ro"));
+  EXPECT_FALSE(DirDelete(Dir, "dir"));
+  EXPECT_FALSE(DirDelete(Dir, "missing"));
+  EXPECT_FALSE(FileExists("plain"));
+  EXPECT_TRUE(FileExists("ro"));
+  EXPECT_TRUE(FileExists("samba_ro"));
+  EXPECT_TRUE(FileExists("dir"));
+}
+
+TEST_F(DirSearch, SubDirectoriesOpenButLinksDoNot) {
+  mkdir("dir", 0777);
+  WriteFile("dir/inner", "");
+  ASSERT_EQ(symlink("dir", "dirlink"), 0);
+  Open();
+  TDirSearch *Sub = DirOpenSub(Dir, "dir");
+  ASSERT_NE(Sub, nullptr);
+  std::set<std::string> Names;
+  while (const char *Name = DirNext(Sub)) Names.insert(Name);
+  EXPECT_EQ(Names.count("inner"), 1u);
+  DirClose(Sub);
+  EXPECT_EQ(DirOpenSub(Dir, "dirlink"), nullptr);
+  EXPECT_EQ(DirOpenSub(Dir, "missing"), nullptr);
+}
+
+}  // namespace

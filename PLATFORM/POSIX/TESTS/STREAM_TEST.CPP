@@ -1,0 +1,171 @@
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "PLATFORM/STREAM.H"
+#include "TESTSUPPORT/RUN.H"
+
+namespace {
+
+class Stream : public ::testing::Test {
+ protected:
+  std::string Dir;
+  void SetUp() override { Dir = MakeScratchDir("stream"); }
+  std::string Path(const char *Name) { return Dir + "/" + Name; }
+  std::string Lines(TStream *S, int N) {
+    std::string All;
+    char Buf[256];
+    while (StreamGets(Buf, N, S) != nullptr) All += std::string("[") + Buf + "]";
+    return All;
+  }
+};
+
+TEST_F(Stream, ModesAreChecked) {
+  WriteFile(Path("F"), "x");
+  for (const char *Bad : {"", "x", "r", "rtb", "rtt", "w+t", "r+b"})
+    EXPECT_EQ(StreamOpen(Path("F").c_str(), Bad), nullptr) << Bad;
+  for (const char *Good : {"rt", "rb", "wt", "wb", "at+", "a+t", "ab+"}) {
+    TStream *S = StreamOpen(Path("F").c_str(), Good);
+    EXPECT_NE(S, nullptr) << Good;
+    StreamClose(S);
+  }
+  EXPECT_EQ(StreamOpen(Path("MISSING").c_str(), "rt"), nullptr);
+  EXPECT_EQ(StreamOpen(Dir.c_str(), "rb"), nullptr) << "a directory is no file";
+}
+
+TEST_F(Stream, TextInputDropsCarriageReturnsAndEndsAtCtrlZ) {
+  WriteFile(Path("T"), std::string("ab\r\ncd\r\r\nef\x1Agh\r\n", 16));
+  TStream *S = StreamOpen(Path("T").c_str(), "rt");
+  EXPECT_EQ(Lines(S, 100), "[ab\n][cd\n][ef]");
+  StreamClose(S);
+  S = StreamOpen(Path("T").c_str(), "rb");
+  EXPECT_EQ(Lines(S, 100), std::string("[ab\r\n][cd\r\r\n][ef\x1Agh\r\n]"));
+  StreamClose(S);
+}
+
+TEST_F(Stream, TellCountsStoredBytes) {
+  WriteFile(Path("T"), "abc\r\nde\nf\r\n");
+  TStream *S = StreamOpen(Path("T").c_str(), "rt");
+  char Buf[100];
+  ASSERT_NE(StreamGets(Buf, sizeof Buf, S), nullptr);
+  EXPECT_EQ(StreamTell(S), 5);
+  ASSERT_NE(StreamGets(Buf, sizeof Buf, S), nullptr);
+  EXPECT_EQ(StreamTell(S), 8) << "a bare LF counts one byte";
+  ASSERT_EQ(StreamSeek(S, 5, 0), 0);
+  ASSERT_NE(StreamGets(Buf, sizeof Buf, S), nullptr);
+  EXPECT_STREQ(Buf, "de\n");
+  StreamClose(S);
+}
+
+TEST_F(Stream, LongLinesComeInPieces) {
+  std::string Line(250, 'x');
+  WriteFile(Path("L"), Line + "\r\nend");
+  TStream *S = StreamOpen(Path("L").c_str(), "rt");
+  char Buf[200];
+  ASSERT_NE(StreamGets(Buf, 200, S), nullptr);
+  EXPECT_EQ(std::strlen(Buf), 199u);
+  ASSERT_NE(StreamGets(Buf, 200, S), nullptr);
+  EXPECT_EQ(std::string(Buf), std::string(51, 'x') + "\n");
+  ASSERT_NE(StreamGets(Buf, 200, S), nullptr);
+  EXPECT_STREQ(Buf, "end");
+  EXPECT_EQ(StreamGets(Buf, 200, S), nullptr);
+  EXPECT_STREQ(Buf, "end") << "the buffer stays as it was at the end";
+  StreamClose(S);
+}
+
+TEST_F(Stream, OneByteBufferReadsNothing) {
+  WriteFile(Path("O"), "abc\n");
+  TStream *S = StreamOpen(Path("O").c_str(), "rt");
+  char Buf[4] = "zzz";
+  ASSERT_NE(StreamGets(Buf, 1, S), nullptr);
+  EXPECT_STREQ(Buf, "");
+  EXPECT_EQ(StreamTell(S), 0);
+  StreamClose(S);
+}
+
+TEST_F(Stream, LinesAcrossTheReadAheadKeepTheirBytes) {
+  // Lines of every length across many 64 KiB buffers, CR LF split too.
+  std::string Text;
+  for (int I = 0; I < 20000; ++I) Text += std::string(static_cast<std::size_t>(I % 37), 'a' + I % 26) + "\r\n";
+  WriteFile(Path("B"), Text);
+  TStream *S = StreamOpen(Path("B").c_str(), "rt");
+  char Buf[200];
+  long Expected = 0;
+  for (int I = 0; I < 20000; ++I) {
+    ASSERT_NE(StreamGets(Buf, sizeof Buf, S), nullptr);
+    ASSERT_EQ(std::strlen(Buf), static_cast<std::size_t>(I % 37) + 1) << I;
+    Expected += I % 37 + 2;
+    ASSERT_EQ(StreamTell(S), Expected) << I;
+  }
+  EXPECT_EQ(StreamGets(Buf, sizeof Buf, S), nullptr);
+  StreamClose(S);
+}
+
+TEST_F(Stream, TextOutputStoresCrLf) {
+  TStream *S = StreamOpen(Path("W").c_str(), "wt");
+  EXPECT_EQ(StreamWrite("a\nb\n", 4, S), 4u);
+  EXPECT_EQ(StreamTell(S), 6);
+  EXPECT_EQ(StreamPrintf(S, "%d\n", 42), 3);
+  EXPECT_EQ(StreamClose(S), 0);
+  EXPECT_EQ(ReadFile(Path("W")), "a\r\nb\r\n42\r\n");
+  S = StreamOpen(Path("W").c_str(), "wb");
+  EXPECT_EQ(StreamWrite("a\nb\n", 4, S), 4u);
+  EXPECT_EQ(StreamClose(S), 0);
+  EXPECT_EQ(ReadFile(Path("W")), "a\nb\n");
+}
+
+TEST_F(Stream, AppendAddsAtTheEnd) {
+  WriteFile(Path("A"), "one\r\n");
+  TStream *S = StreamOpen(Path("A").c_str(), "at+");
+  StreamPrintf(S, "two\n");
+  EXPECT_EQ(StreamFlush(S), 0);
+  StreamClose(S);
+  EXPECT_EQ(ReadFile(Path("A")), "one\r\ntwo\r\n");
+}
+
+TEST_F(Stream, SeekAndReadBinary) {
+  WriteFile(Path("S"), "0123456789");
+  TStream *S = StreamOpen(Path("S").c_str(), "rb");
+  char Buf[16] = {};
+  EXPECT_EQ(StreamSeek(S, 3, 0), 0);
+  EXPECT_EQ(StreamRead(Buf, 2, S), 2u);
+  EXPECT_EQ(std::string(Buf, 2), "34");
+  EXPECT_EQ(StreamSeek(S, 2, 1), 0);
+  EXPECT_EQ(StreamTell(S), 7);
+  EXPECT_EQ(StreamSeek(S, -1, 2), 0);
+  EXPECT_EQ(StreamRead(Buf, 5, S), 1u);
+  EXPECT_EQ(Buf[0], '9');
+  EXPECT_EQ(StreamSeek(S, -20, 1), -1);
+  EXPECT_EQ(StreamSeek(S, 0, 7), -1);
+  StreamClose(S);
+}
+
+TEST_F(Stream, AFullDeviceIsReportedNeverSilent) {
+  TStream *S = StreamOpen("/dev/full", "wb");
+  ASSERT_NE(S, nullptr);
+  std::string Big(200000, 'x');
+  EXPECT_LT(StreamWrite(Big.data(), Big.size(), S), Big.size());
+  EXPECT_EQ(StreamClose(S), 0) << "what failed was reported by the write";
+  S = StreamOpen("/dev/full", "wb");
+  EXPECT_EQ(StreamWrite("abc", 3, S), 3u);
+  EXPECT_EQ(StreamClose(S), -1) << "the pending bytes fail at the close";
+}
+
+TEST_F(Stream, NormalExitWritesOutOpenStreamsImmediateExitDoesNot) {
+  for (bool Immediate : {false, true}) {
+    std::string Name = Path(Immediate ? "I" : "N");
+    pid_t Pid = fork();
+    if (Pid == 0) {
+      TStream *S = StreamOpen(Name.c_str(), "wt");
+      StreamPrintf(S, "kept\n");
+      if (Immediate) _exit(0);
+      std::exit(0);
+    }
+    waitpid(Pid, nullptr, 0);
+    EXPECT_EQ(ReadFile(Name), Immediate ? "" : "kept\r\n");
+  }
+}
+
+}  // namespace

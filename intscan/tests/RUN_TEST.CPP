@@ -1,0 +1,233 @@
+// Whole runs of intscan.
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TESTSUPPORT/RUN.H"
+
+namespace {
+
+class IntScanRun : public ::testing::Test {
+ protected:
+  std::string Root, Drives;
+  void SetUp() override {
+    Root = MakeScratchDir("intscan");
+    Drives = MakeScratchDir("drives");
+    mkdir((Root + "/intlist").c_str(), 0777);
+  }
+  std::string Karvo() const {
+    std::string Upper = Root + "/";
+    for (char &C : Upper)
+      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+    return Upper;
+  }
+  TRunResult Run(TRunOptions Options = {}) {
+    if (Options.Env.count("KARVOPATH") == 0) Options.Env["KARVOPATH"] = Root;
+    Options.Env["KARVO_DRIVES"] = Drives;
+    Options.Env["LANG"] = "C";
+    return RunProgram(INTSCAN_PATH, Options);
+  }
+  std::string Index() { return ReadFile(Root + "/intlist/INTERRUP.IDX"); }
+};
+
+const char *const TwoEntries =
+    "Title of the list\r\n"
+    "--------D-214C------------\r\n"
+    "INT 21 - DOS 2+ - EXIT\r\n"
+    "body\r\n"
+    "--------!---NOTE----------\r\n"
+    "note\r\n"
+    "--------D-2F12--CX0003----\r\n"
+    "INT 2F U - a title long enough to be cut on the console row of eighty columns\r\n";
+
+TEST_F(IntScanRun, BuildsTheIndexAndShowsItsWork) {
+  WriteFile(Root + "/intlist/interrup.lst", TwoEntries);
+  TRunResult R = Run();
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  const std::string K = Karvo();
+  std::string App = INTSCAN_PATH;
+  App = App.substr(0, App.rfind('/') + 1);
+  for (char &C : App)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  std::string Row2 = "INT 2F - AH=  12 ; CX=0003  - a title long enough to be cut on the console row of eighty columns";
+  EXPECT_EQ(R.Out,
+            "Linux version. Limited to 640x480 16 colors graphics\n\n"
+            "Paths to system areas : KarvoPath      = " + K + "\n"
+            "                        AppPath        = " + App + "\n"
+            "\n\nBuilding the Intlist Index...\n\n"
+            "IntList File  : " + K + "INTLIST/INTERRUPT.LST\n"
+            "IntList Index : " + K + "INTLIST/INTERRUPT.IDX\n\n"
+            "INT 21 - AH=  4C            - DOS 2+ - EXIT\r" + Row2.substr(0, 79) + "\r"
+            "Index build successfully. 2 entries found\n\n");
+  EXPECT_EQ(R.Err,
+            "K\xF9" "A\xF9" "R\xF9" "V\xF9" "O  V2.00\xE1" + std::string(22, ' ') +
+                "Copyright (c) 2026 KARVO Project Authors\n\n\n");
+  // The index was created under its 8.3 name beside the list.
+  std::string I = Index();
+  ASSERT_EQ(I.size(), 4 + 2 * 105u);
+  EXPECT_EQ(I.substr(0, 4), std::string("\x02\0\0\0", 4));
+  EXPECT_EQ(I.substr(4 + 105 + 25, 8), "a title ");
+  EXPECT_EQ(ReadFile(Drives + "/drive_c/DEBUG.TXT"),
+            "KARVO 2.0. Debugging file\r\n-------------------------\r\n\r\n"
+            "Initialisation...\r\n"
+            "  BASIC...     KarvoPath      = " + K + "\r\n"
+            "               AppPath        = " + App + "\r\n");
+}
+
+TEST_F(IntScanRun, AnEmptyListGivesAnEmptyIndex) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", "");
+  WriteFile(Root + "/intlist/INTERRUP.IDX", std::string(1000, 'o'));
+  TRunResult R = Run();
+  ASSERT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Out.find("Index build successfully. 0 entries found\n\n"), std::string::npos);
+  EXPECT_EQ(Index(), std::string(4, '\0')) << "an existing index is emptied";
+}
+
+TEST_F(IntScanRun, MissingKarvoPathIsFatal) {
+  TRunOptions O;
+  O.Unset.push_back("KARVOPATH");
+  O.Env["KARVO_DRIVES"] = Drives;
+  TRunResult R = RunProgram(INTSCAN_PATH, O);
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(R.Err, "Fatal system error\nEnvironement variable KARVOPATH missing\n\n\n");
+  EXPECT_EQ(ReadFile(Drives + "/drive_c/DEBUG.TXT"),
+            "KARVO 2.0. Debugging file\r\n-------------------------\r\n\r\nInitialisation...\r\n");
+}
+
+TEST_F(IntScanRun, MissingListLeavesTheIndexUntouched) {
+  WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+  TRunResult R = Run();
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_NE(R.Out.find("IntList Index : "), std::string::npos) << "the names come first";
+  EXPECT_NE(R.Err.find("Fatal system error\nImpossible to open a disk file\n\n\n"), std::string::npos);
+  EXPECT_EQ(Index(), "old index");
+}
+
+TEST_F(IntScanRun, AnIndexThatCannotBeCreatedIsFatal) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", TwoEntries);
+  mkdir((Root + "/intlist/INTERRUP.IDX").c_str(), 0777);
+  TRunResult R = Run();
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_NE(R.Err.find("Fatal system error\nImpossible to open a disk file\n"), std::string::npos);
+}
+
+TEST_F(IntScanRun, AnIndexThatCannotBeWrittenIsFatalNeverSuccess) {
+  std::string Many;
+  for (int I = 0; I < 700; ++I) Many += "--------D-2101----\r\nINT 21 - entry\r\n";
+  struct {
+    std::string List;
+    const char *Message;
+  } Cases[] = {
+      {Many, "Impossible to write in a disk file"},  // a record fails
+      {TwoEntries, "Impossible to seek in a disk file"},  // the records wait in the buffer
+  };
+  for (const auto &Case : Cases) {
+    WriteFile(Root + "/intlist/INTERRUP.LST", Case.List);
+    unlink((Root + "/intlist/INTERRUP.IDX").c_str());
+    ASSERT_EQ(symlink("/dev/full", (Root + "/intlist/INTERRUP.IDX").c_str()), 0);
+    TRunResult R = Run();
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Out.find("Index build successfully"), std::string::npos);
+    EXPECT_NE(R.Err.find(std::string("Fatal system error\n") + Case.Message + "\n"), std::string::npos) << R.Err;
+  }
+}
+
+TEST_F(IntScanRun, NamesThatDoNotFitAreRefused) {
+  std::string Deep = Root + "/" + std::string(180, 'd');
+  TRunOptions O;
+  O.Env["KARVOPATH"] = Deep;
+  TRunResult R = Run(O);
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_EQ(R.Out.find("IntList File"), std::string::npos);
+  EXPECT_NE(R.Err.find("Fatal system error\nPath too long for the system areas\n"), std::string::npos);
+}
+
+TEST_F(IntScanRun, OnATerminalTheScreenIsDrawnWithColours) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", TwoEntries);
+  TRunOptions O;
+  O.StderrOnTerminal = O.StdoutOnTerminal = true;
+  O.Env["TERM"] = "xterm";
+  O.Env["LANG"] = "C.UTF-8";
+  O.Env["KARVOPATH"] = Root;
+  O.Env["KARVO_DRIVES"] = Drives;
+  TRunResult R = RunProgram(INTSCAN_PATH, O);
+  ASSERT_EQ(R.ExitCode, 0);
+  const std::string Banner =
+      "\x1b[2J\x1b[H\x1b[0;97;44m\x1b[1;1H\x1b[K"
+      "K\u2219A\u2219R\u2219V\u2219O  V2.00\u00DF"
+      "\x1b[1;40HCopyright (c) 2026 KARVO Project Authors\x1b[0m\x1b[4;1H"
+      "Linux version. Limited to 640x480 16 colors graphics\n\n";
+  EXPECT_EQ(R.Err.substr(0, Banner.size()), Banner);
+  // Each entry overwrites the row; the final message takes its place.
+  EXPECT_NE(R.Err.find("\x1b[KINT 21 - AH=  4C            - DOS 2+ - EXIT\r\x1b[KINT 2F"), std::string::npos);
+  EXPECT_NE(R.Err.find("\r\x1b[KIndex build successfully. 2 entries found\n\n"), std::string::npos);
+}
+
+TEST_F(IntScanRun, OnATerminalTheFatalScreenIsRed) {
+  TRunOptions O;
+  O.StderrOnTerminal = true;
+  O.Env["TERM"] = "xterm";
+  O.Unset.push_back("KARVOPATH");
+  O.Env["KARVO_DRIVES"] = Drives;
+  TRunResult R = RunProgram(INTSCAN_PATH, O);
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_EQ(R.Err,
+            "\x1b[0;91;41m\x1b[KFatal system error\r\n\x1b[KEnvironement variable KARVOPATH missing\r\n"
+            "\x1b[0m\r\n\r\n");
+}
+
+TEST_F(IntScanRun, TheSampleListBuilds) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", ReadFile(SAMPLE_LIST));
+  TRunResult R = Run();
+  ASSERT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Out.find("Index build successfully. 8 entries found"), std::string::npos);
+  EXPECT_EQ(Index().size(), 4 + 8 * 105u);
+}
+
+// The real interrupt list, when this checkout has it beside it.
+TEST_F(IntScanRun, RealListWhenPresent) {
+  std::string List = ReadFile(REAL_LIST);
+  if (List.empty()) GTEST_SKIP() << "the real interrupt list is not here";
+  WriteFile(Root + "/intlist/INTERRUP.LST", List);
+  TRunResult R = Run();
+  ASSERT_EQ(R.ExitCode, 0);
+  std::string First = Index();
+  ASSERT_EQ(Run().ExitCode, 0);
+  EXPECT_EQ(Index(), First) << "the same bytes on every run";
+
+  // Entries found independently: separator lines not marked '!' that do not
+  // stand where a title line is expected.
+  std::int32_t Expected = 0;
+  bool TitleNext = false;
+  std::size_t Start = 0;
+  while (Start < List.size()) {
+    std::size_t End = List.find('\n', Start);
+    if (End == std::string::npos) End = List.size();
+    bool Separator = List.compare(Start, 8, "--------") == 0;
+    if (TitleNext) TitleNext = false;
+    else if (Separator && List[Start + 8] != '!') {
+      ++Expected;
+      TitleNext = true;
+    }
+    Start = End + 1;
+  }
+  std::int32_t Count = 0;
+  for (int I = 0; I < 4; ++I) Count |= static_cast<std::int32_t>(static_cast<unsigned char>(First[I])) << (8 * I);
+  EXPECT_EQ(Count, Expected);
+  EXPECT_EQ(Count, 8753);
+  ASSERT_EQ(First.size(), 4 + 105u * static_cast<std::size_t>(Count));
+  for (std::int32_t N = 0; N < Count; ++N) {
+    const unsigned char *B = reinterpret_cast<const unsigned char *>(First.data()) + 4 + 105 * N;
+    std::size_t Position = B[0] | B[1] << 8 | B[2] << 16 | static_cast<std::size_t>(B[3]) << 24;
+    ASSERT_GE(Position, 2u);
+    ASSERT_EQ(List.substr(Position - 2, 2), "\r\n") << N;
+    std::size_t TitleStart = List.rfind('\n', Position - 2 - 1) + 1;
+    std::size_t SeparatorStart = List.rfind('\n', TitleStart - 2) + 1;
+    ASSERT_EQ(List.compare(SeparatorStart, 8, "--------"), 0) << N;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Whole runs of treezap on real trees.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TESTSUPPORT/RUN.H"
+
+namespace {
+
+const char USAGE[] =
+    "TREEZAP Filtre - Copyright (c) 2026 KARVO Project Authors\n"
+    "   Efface recursivement tous les fichiers qui v\x82rifient le\n"
+    "   Filtre. Attention ! Irr\x82versible\n"
+    "\n";
+
+class TreeZap : public ::testing::Test {
+ protected:
+  std::string Root;
+  void SetUp() override { Root = MakeScratchDir("tree"); }
+  std::string P(const std::string &Rel) { return Root + "/" + Rel; }
+  void Dir(const std::string &Rel) { ASSERT_EQ(mkdir(P(Rel).c_str(), 0777), 0) << Rel; }
+  void File(const std::string &Rel) { WriteFile(P(Rel), "data"); }
+  void Attr(const std::string &Rel, const char *Value) {
+    ASSERT_EQ(setxattr(P(Rel).c_str(), "user.DOSATTRIB", Value, std::strlen(Value), 0), 0);
+  }
+  bool Exists(const std::string &Rel) { return FileExists(P(Rel)); }
+  TRunResult Zap(const std::vector<std::string> &Args, const std::string &Cwd = "") {
+    TRunOptions O;
+    O.Args = Args;
+    O.Cwd = Cwd.empty() ? Root : Cwd;
+    O.Env["LANG"] = "C";
+    return RunProgram(TREEZAP_PATH, O);
+  }
+  // The entries of a folder in the order the system gives them.
+  std::vector<std::string> Order(const std::string &Rel) {
+    std::vector<std::string> Names;
+    DIR *D = opendir(P(Rel).c_str());
+    while (dirent *E = readdir(D))
+      if (std::strcmp(E->d_name, ".") && std::strcmp(E->d_name, "..")) Names.push_back(E->d_name);
+    closedir(D);
+    return Names;
+  }
+};
+
+TEST_F(TreeZap, WithoutArgumentTheUsageIsShown) {
+  File("A.BAK");
+  for (std::vector<std::string> Args : {std::vector<std::string>{}, {"   "}, {"", "\t"}}) {
+    TRunResult R = Zap(Args);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Err, USAGE);
+    EXPECT_EQ(R.Out, "");
+  }
+  EXPECT_TRUE(Exists("A.BAK"));
+}
+
+TEST_F(TreeZap, UsageOnAUtf8Terminal) {
+  TRunOptions O;
+  O.StderrOnTerminal = true;
+  O.Env["TERM"] = "xterm";
+  O.Env["LANG"] = "fr_FR.UTF-8";
+  O.Cwd = Root;
+  TRunResult R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Err.find("   Efface recursivement tous les fichiers qui v\u00E9rifient le\r\n"), std::string::npos);
+  EXPECT_NE(R.Err.find("   Filtre. Attention ! Irr\u00E9versible\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(TreeZap, SubDirectoriesFirstInDirectoryOrder) {
+  File("A.BAK");
+  Dir("SUB1");
+  Dir("SUB2");
+  File("SUB1/X.BAK");
+  File("SUB2/Y.BAK");
+  File("SUB2/KEEP.TXT");
+  std::string Expected;
+  for (const std::string &Name : Order(""))
+    if (Name == "SUB1") Expected += "./SUB1/X.BAK\n";
+    else if (Name == "SUB2") Expected += "./SUB2/Y.BAK\n";
+  Expected += "./A.BAK\n";
+  TRunResult R = Zap({"*.BAK", "ignored.*"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, Expected);
+  EXPECT_FALSE(Exists("A.BAK"));
+  EXPECT_FALSE(Exists("SUB1/X.BAK"));
+  EXPECT_FALSE(Exists("SUB2/Y.BAK"));
+  EXPECT_TRUE(Exists("SUB2/KEEP.TXT"));
+  EXPECT_TRUE(Exists("SUB1") && Exists("SUB2")) << "directories are never removed";
+}
+
+TEST_F(TreeZap, FilesOfADirectoryComeInItsOrder) {
+  for (const char *Name : {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"}) File(Name);
+  std::string Expected;
+  for (const std::string &Name : Order("")) Expected += "./" + Name + "\n";
+  TRunResult R = Zap({"*.bak"});
+  EXPECT_EQ(R.Err, Expected);
+}
+
+TEST_F(TreeZap, NothingMatches) {
+  File("A.TXT");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "");
+  EXPECT_TRUE(Exists("A.TXT"));
+}
+
+TEST_F(TreeZap, AttributesDecide) {
+  File("NOARCH.BAK");
+  Attr("NOARCH.BAK", "0x0");
+  File("ARCH.BAK");
+  Attr("ARCH.BAK", "0x20");
+  File("RO.BAK");
+  chmod(P("RO.BAK").c_str(), 0444);
+  File("SAMBARO.BAK");
+  Attr("SAMBARO.BAK", "0x21");
+  File("LATER.BAK");
+  ASSERT_EQ(mkfifo(P("PIPE.BAK").c_str(), 0666), 0);
+  TRunResult R = Zap({"*.bak"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err.find("NOARCH"), std::string::npos) << "no bit of 0x2F: neither shown nor deleted";
+  EXPECT_TRUE(Exists("NOARCH.BAK"));
+  for (const char *Shown : {"./ARCH.BAK\n", "./RO.BAK\n", "./SAMBARO.BAK\n", "./LATER.BAK\n", "./PIPE.BAK\n"})
+    EXPECT_NE(R.Err.find(Shown), std::string::npos) << Shown;
+  EXPECT_FALSE(Exists("ARCH.BAK"));
+  EXPECT_TRUE(Exists("RO.BAK")) << "read-only is shown and kept";
+  EXPECT_TRUE(Exists("SAMBARO.BAK"));
+  EXPECT_FALSE(Exists("LATER.BAK")) << "the walk goes on";
+  EXPECT_FALSE(Exists("PIPE.BAK")) << "a system entry is deleted";
+}
+
+TEST_F(TreeZap, HiddenAndSystemDirectoriesAreEntered) {
+  Dir(".hidden");
+  File(".hidden/A.BAK");
+  Dir("SYS");
+  Attr("SYS", "0x4");
+  File("SYS/B.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_NE(R.Err.find("./.hidden/A.BAK\n"), std::string::npos);
+  EXPECT_NE(R.Err.find("./SYS/B.BAK\n"), std::string::npos);
+  EXPECT_FALSE(Exists(".hidden/A.BAK"));
+  EXPECT_FALSE(Exists("SYS/B.BAK"));
+}
+
+TEST_F(TreeZap, MatchingDirectoriesAreEnteredAndNeverRemoved) {
+  Dir("OLD.BAK");
+  File("OLD.BAK/IN.BAK");
+  Dir("ARCH.BAK");
+  Attr("ARCH.BAK", "0x20");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Err.find("./OLD.BAK/IN.BAK\n"), std::string::npos);
+  EXPECT_EQ(R.Err.find("./OLD.BAK\n"), std::string::npos) << "a plain directory carries no bit of 0x2F";
+  EXPECT_NE(R.Err.find("./ARCH.BAK\n"), std::string::npos) << "shown, refused";
+  EXPECT_TRUE(Exists("OLD.BAK"));
+  EXPECT_TRUE(Exists("ARCH.BAK"));
+}
+
+TEST_F(TreeZap, LinksAreNeverFollowed) {
+  std::string Outside = MakeScratchDir("outside");
+  WriteFile(Outside + "/TARGET.BAK", "keep");
+  mkdir((Outside + "/dir").c_str(), 0777);
+  WriteFile(Outside + "/dir/INNER.BAK", "keep");
+  ASSERT_EQ(symlink((Outside + "/TARGET.BAK").c_str(), P("LINK.BAK").c_str()), 0);
+  ASSERT_EQ(symlink((Outside + "/dir").c_str(), P("DIRLINK").c_str()), 0);
+  ASSERT_EQ(symlink((Outside + "/dir").c_str(), P("DIRLINK.BAK").c_str()), 0);
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err.find("INNER"), std::string::npos) << "a link to a directory is not entered";
+  EXPECT_FALSE(Exists("LINK.BAK"));
+  EXPECT_FALSE(Exists("DIRLINK.BAK")) << "a matching link is removed itself";
+  EXPECT_TRUE(Exists("DIRLINK"));
+  EXPECT_EQ(ReadFile(Outside + "/TARGET.BAK"), "keep");
+  EXPECT_EQ(ReadFile(Outside + "/dir/INNER.BAK"), "keep");
+}
+
+TEST_F(TreeZap, FiltersWithADriveOrADirectoryAreRefused) {
+  Dir("sub");
+  File("sub/A.BAK");
+  for (const char *Bad : {"sub/*.BAK", "C:*.BAK", "..\\*.BAK"}) {
+    TRunResult R = Zap({Bad});
+    EXPECT_EQ(R.ExitCode, 1) << Bad;
+    EXPECT_EQ(R.Err, "The filter must be a file name pattern, without drive or directory.\n");
+  }
+  EXPECT_TRUE(Exists("sub/A.BAK"));
+}
+
+class TreeZapDepth : public TreeZap {
+ protected:
+  std::string Chain(int Levels) {
+    std::string Rel;
+    for (int I = 1; I <= Levels; ++I) {
+      Rel += (I > 1 ? "/" : "") + std::string("d") + std::to_string(I);
+      Dir(Rel);
+    }
+    return Rel;
+  }
+};
+
+TEST_F(TreeZapDepth, FilesAreDeletedUpTo25LevelsBelow) {
+  std::string Deep = Chain(25);
+  File(Deep + "/F.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "./" + Deep + "/F.BAK\n");
+  EXPECT_FALSE(Exists(Deep + "/F.BAK"));
+}
+
+TEST_F(TreeZapDepth, AFile26LevelsBelowStopsBeforeItIsShown) {
+  std::string Deep = Chain(26);
+  File(Deep + "/F.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 202);
+  EXPECT_EQ(R.Out, "Runtime error 202 at 0000:0000.\r\n");
+  EXPECT_EQ(R.Err, "");
+  EXPECT_TRUE(Exists(Deep + "/F.BAK"));
+}
+
+TEST_F(TreeZapDepth, DirectoriesAreEnteredUpTo26LevelsBelow) {
+  std::string Deep = Chain(26);
+  File(Deep + "/F.TXT");  // not matching: no deletion at that depth
+  File("d1/A.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "./d1/A.BAK\n");
+}
+
+TEST_F(TreeZapDepth, ADirectory27LevelsBelowStopsTheWalk) {
+  Chain(27);
+  File("A.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 202);
+  EXPECT_EQ(R.Out, "Runtime error 202 at 0000:0000.\r\n");
+  EXPECT_TRUE(Exists("A.BAK")) << "the start directory's files come last";
+}
+
+// The break: the console write of the first path blocks on a full pipe, the
+// user breaks, and the pipe is drained.
+TEST_F(TreeZap, UserBreakKeepsTheFileJustShown) {
+  File("A.BAK");
+  int Pipe[2];
+  ASSERT_EQ(pipe(Pipe), 0);
+  fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
+  std::string Junk(4096, 'j');
+  std::size_t Filled = 0;
+  for (;;) {
+    ssize_t N = write(Pipe[1], Junk.data(), Junk.size());
+    if (N <= 0) break;
+    Filled += static_cast<std::size_t>(N);
+  }
+  for (;;) {  // down to the last byte
+    ssize_t N = write(Pipe[1], "j", 1);
+    if (N <= 0) break;
+    ++Filled;
+  }
+  fcntl(Pipe[1], F_SETFL, 0);
+  pid_t Pid = fork();
+  if (Pid == 0) {
+    if (chdir(Root.c_str()) != 0) _exit(126);
+    dup2(Pipe[1], 2);
+    int Null = open("/dev/null", O_RDWR);
+    dup2(Null, 1);
+    dup2(Null, 0);
+    for (int Fd = 3; Fd < 1024; ++Fd) close(Fd);
+    execl(TREEZAP_PATH, TREEZAP_PATH, "*.BAK", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(Pipe[1]);
+  // Wait until the child sits in its write to standard error.
+  std::string SysCall = "/proc/" + std::to_string(Pid) + "/syscall";
+  std::string Blocked = std::to_string(SYS_write) + " 0x2 ";
+  bool Seen = false;
+  for (int I = 0; I < 20000 && !Seen; ++I) {
+    Seen = ReadFile(SysCall).compare(0, Blocked.size(), Blocked) == 0;
+    if (!Seen) usleep(500);
+  }
+  ASSERT_TRUE(Seen) << "the child never blocked on its console";
+  kill(Pid, SIGINT);
+  std::string All;
+  char Buf[65536];
+  for (;;) {
+    ssize_t N = read(Pipe[0], Buf, sizeof Buf);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    All.append(Buf, static_cast<std::size_t>(N));
+  }
+  close(Pipe[0]);
+  int Status = 0;
+  waitpid(Pid, &Status, 0);
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(WEXITSTATUS(Status), 255);
+  EXPECT_EQ(All.substr(Filled), "./A.BAK\n^C\n");
+  EXPECT_TRUE(Exists("A.BAK")) << "the file whose path was just shown stays";
+}
+
+}  // namespace
