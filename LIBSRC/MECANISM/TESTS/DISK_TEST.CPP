@@ -217,6 +217,7 @@ TEST_F(Disk, FullDeviceRecords113Or114AndWriteLnStaysSilent) {
   D->WriteLn(Big.c_str());
   D->WriteLn(Big.c_str());
   EXPECT_EQ(Error, 0) << "WriteLn records nothing";
+  delete D;
   Error = 0;
 }
 

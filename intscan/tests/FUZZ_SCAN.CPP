@@ -1,0 +1,72 @@
+// libFuzzer target: arbitrary bytes as the interrupt list, through the real
+// scan, record and description code.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "COMMON/ERROR.H"
+#include "SCAN.H"
+
+namespace {
+
+std::string ListName, IndexName;
+
+bool HasNul(const char *Field, std::size_t Size) { return std::memchr(Field, '\0', Size) != nullptr; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  char Dir[] = "/tmp/fuzz_scan-XXXXXX";
+  if (mkdtemp(Dir) == nullptr) std::abort();
+  ListName = std::string(Dir) + "/LIST.LST";
+  IndexName = std::string(Dir) + "/INDEX.IDX";
+  int Null = open("/dev/null", O_WRONLY);
+  dup2(Null, 1);  // the progress row
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size) {
+  FILE *F = std::fopen(ListName.c_str(), "wb");
+  std::fwrite(Data, 1, Size, F);
+  std::fclose(F);
+
+  InitError();
+  TDisk *File = new TDisk(&ListName[0], DISK_READ | DISK_TEXT);
+  TDisk *FileIDX = new TDisk(&IndexName[0], DISK_WRITE);
+  if (Error != 0) std::abort();
+  byte Zero[4] = {0, 0, 0, 0};
+  FileIDX->Write(Zero, 4);
+  int32 Count = 0;
+  ScanList(*File, *FileIDX, Count);
+  if (Error != 116) std::abort();  // only the end of the list ends a scan here
+  Error = 0;
+  delete FileIDX;
+  delete File;
+  if (Error != 0) std::abort();
+
+  FILE *I = std::fopen(IndexName.c_str(), "rb");
+  byte Bytes[INTLIST_IDX_SIZE];
+  std::fseek(I, 4, SEEK_SET);
+  int32 Seen = 0;
+  while (std::fread(Bytes, 1, sizeof Bytes, I) == sizeof Bytes) {
+    TIntListIDX E;
+    IntListIDXFromBytes(Bytes, E);
+    if (!HasNul(E.FstNumber, sizeof E.FstNumber) || !HasNul(E.SecNumber, sizeof E.SecNumber) ||
+        !HasNul(E.SecReg, sizeof E.SecReg) || !HasNul(E.Special, sizeof E.Special) ||
+        !HasNul(E.Title, sizeof E.Title))
+      std::abort();
+    if (std::strchr(E.Title, '\t') != nullptr) std::abort();
+    if (E.Position < 0 || static_cast<std::size_t>(E.Position) > Size) std::abort();
+    char Description[DESCRIPTION_SIZE];
+    BuildIntListIDXDescription(E, Description);
+    if (std::strlen(Description) > 27) std::abort();
+    ++Seen;
+  }
+  std::fclose(I);
+  if (Seen != Count) std::abort();
+  return 0;
+}

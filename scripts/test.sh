@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a short fuzzing run of the list scan (clang,
+# libFuzzer), the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the whole suite in a plain build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/need.sh
+need_packages cmake make g++ libc6-dev libgtest-dev clang libclang-rt-14-dev
+
+jobs=$(nproc)
+
+echo "== fuzzing the list scan"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKARVO_TESTS=OFF -DKARVO_SANITIZE=ON -DKARVO_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_scan
+rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
+cp samples/INTLIST/INTERRUP.LST build-fuzz/corpus/
+./build-fuzz/intscan/fuzz_scan -max_total_time="${FUZZ_SECONDS:-60}" -max_len=8192 \
+  -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -n 12
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DKARVO_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest -j"$jobs" --output-on-failure)
+
+echo "== tests"
+cmake -S . -B build >/dev/null
+cmake --build build -j"$jobs"
+(cd build && ctest -j"$jobs" --output-on-failure)
