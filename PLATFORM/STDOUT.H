@@ -8,6 +8,9 @@
 // Formatted output; the text is code page 437.
 int OutPrintf(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 
+// A code page 437 text, without formatting.
+void OutWriteText(const char *Text);
+
 // A host text, byte for byte.
 void OutWriteHost(const char *Text);
 

@@ -30,7 +30,8 @@ std::size_t StreamWrite(const void *Buffer, std::size_t Size, TStream *Stream);
 // Stores characters until a line feed has been stored or N - 1 characters
 // are stored, then a NUL. Null when nothing could be read or on a read error
 // (the buffer is then left as it was, but for a read error mid-line).
-char *StreamGets(char *Buffer, int N, TStream *Stream);
+// Length, when given, receives the number of characters stored.
+char *StreamGets(char *Buffer, int N, TStream *Stream, std::size_t *Length = nullptr);
 
 int StreamPrintf(TStream *Stream, const char *Format, ...) __attribute__((format(printf, 2, 3)));
 int StreamVPrintf(TStream *Stream, const char *Format, va_list Args);

@@ -1,5 +1,6 @@
 #include "SCAN.H"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -77,7 +78,9 @@ void TakeTitleLine(const char *Line, TIntListIDX &Entry) {
 
   // Tabs become three blanks; the record keeps the first 79 characters.
   char Work[500];
-  std::snprintf(Work, sizeof Work, "%s", Line + From);
+  std::size_t Rest = std::min(Len - From, sizeof Work - 1);
+  std::memcpy(Work, Line + From, Rest);
+  Work[Rest] = '\0';
   RemoveTABS(Work, 3, sizeof Work);
   std::size_t N = strnlen(Work, sizeof Entry.Title - 1);
   std::memcpy(Entry.Title, Work, N);
@@ -92,16 +95,24 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries) {
   while (Error == 0) {
     File.ReadLn(Buffer, LINE_SIZE);
     if (Error != 0) return;
-    if (!TakeSeparatorLine(Buffer, Entry)) continue;
+    if (Buffer[0] != '-' || !TakeSeparatorLine(Buffer, Entry)) continue;
     File.ReadLn(Buffer, LINE_SIZE);
     if (Error != 0) return;
     TakeTitleLine(Buffer, Entry);
     Entry.Position = File.Position();
     BuildIntListIDXDescription(Entry, Buffer);
-    std::snprintf(Buffer2, sizeof Buffer2, "%.27s - %.79s", Buffer, Entry.Title);
-    Buffer2[79] = '\0';  // the row stays within 79 characters
+    // Description, " - " and title, cut after 79 characters to keep the row.
+    std::size_t Row = std::strlen(Buffer);
+    std::memcpy(Buffer2, Buffer, Row);
+    std::memcpy(Buffer2 + Row, " - ", 3);
+    Row += 3;
+    std::size_t TitleLen = std::min(std::strlen(Entry.Title), sizeof Buffer2 - 1 - Row);
+    std::memcpy(Buffer2 + Row, Entry.Title, TitleLen);
+    Row = std::min<std::size_t>(Row + TitleLen, 79);
+    Buffer2[Row++] = '\r';
+    Buffer2[Row] = '\0';
     clreol();
-    OutPrintf("%s\r", Buffer2);
+    OutWriteText(Buffer2);
     IntListIDXToBytes(Entry, Record);
     FileIDX.Write(Record, INTLIST_IDX_SIZE);
     if (Error == 0) ++NEntries;

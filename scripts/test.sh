@@ -18,12 +18,12 @@ cp samples/INTLIST/INTERRUP.LST build-fuzz/corpus/
   -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -n 12
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DKARVO_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DKARVO_TESTS=ON -DKARVO_SANITIZE=ON -DKARVO_FUZZ=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest -j"$jobs" --output-on-failure)
+  ctest -j"$jobs" --output-on-failure --no-tests=error)
 
 echo "== tests"
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DKARVO_TESTS=ON -DKARVO_SANITIZE=OFF -DKARVO_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest -j"$jobs" --output-on-failure)
+(cd build && ctest -j"$jobs" --output-on-failure --no-tests=error)

@@ -83,12 +83,13 @@ int32 TDisk::Position() {
 
 void TDisk::ReadLn(char *Buffer, int16 MaxLength) {
   if (Error != 0) return;
-  if (!Held || MaxLength < 1 || StreamGets(Buffer, MaxLength, FileHandle) == nullptr) {
+  std::size_t Length = 0;
+  if (!Held || MaxLength < 1 || StreamGets(Buffer, MaxLength, FileHandle, &Length) == nullptr) {
     Error = 116;
     return;
   }
-  char *Lf = std::strchr(Buffer, '\n');
-  if (Lf != nullptr) *Lf = '\0';
+  // The line read stops at its first line feed, so that is the last byte.
+  if (Length > 0 && Buffer[Length - 1] == '\n') Buffer[Length - 1] = '\0';
 }
 
 void TDisk::WriteLn(const char *Buffer) {

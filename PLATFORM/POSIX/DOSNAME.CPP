@@ -78,7 +78,12 @@ bool MakeDirs(const std::string &Path) {
   return true;
 }
 
+// The drive roots made (or found) so far, by letter.
+std::string KnownRoots[26];
+
 bool DriveRoot(char Letter, std::string &Root) {
+  int Index = std::tolower(static_cast<unsigned char>(Letter)) - 'a';
+  if (Index < 0 || Index >= 26) return false;
   const char *Drives = std::getenv("KARVO_DRIVES");
   std::string Base;
   if (Drives != nullptr && *Drives != '\0') {
@@ -88,9 +93,12 @@ bool DriveRoot(char Letter, std::string &Root) {
     if (Home == nullptr || *Home == '\0') return false;
     Base = std::string(Home) + "/.karvo";
   }
-  Root = Join(Base, std::string("drive_") +
-                        static_cast<char>(std::tolower(static_cast<unsigned char>(Letter))));
-  return MakeDirs(Root);
+  Root = Join(Base, std::string("drive_") + static_cast<char>('a' + Index));
+  if (Root == KnownRoots[Index]) return true;
+  struct stat St;
+  if (!(stat(Root.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) && !MakeDirs(Root)) return false;
+  KnownRoots[Index] = Root;
+  return true;
 }
 
 }  // namespace

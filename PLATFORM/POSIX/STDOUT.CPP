@@ -18,7 +18,9 @@ struct TStdOut {
     bool Tty = isatty(1) != 0;
     // Unbuffered on a terminal, so that it keeps its place among the console
     // texts; fully buffered anywhere else.
-    std::setvbuf(stdout, nullptr, Tty ? _IONBF : _IOFBF, Tty ? 0 : 65536);
+    static char Buffer[65536];
+    if (Tty) std::setvbuf(stdout, nullptr, _IONBF, 0);
+    else std::setvbuf(stdout, Buffer, _IOFBF, sizeof Buffer);
     Utf8 = Tty && LocaleIsUtf8();
   }
 };
@@ -64,6 +66,8 @@ int OutPrintf(const char *Format, ...) {
   va_end(Copy);
   return Len;
 }
+
+void OutWriteText(const char *Text) { Emit(Text, std::strlen(Text), true); }
 
 void OutWriteHost(const char *Text) { Emit(Text, std::strlen(Text), false); }
 

@@ -1,5 +1,6 @@
 #include "PLATFORM/STREAM.H"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +9,15 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "PLATFORM/DOSNAME.H"
 
 namespace {
 
-const std::size_t BUFFER_SIZE = 64 * 1024;
+const std::size_t BUFFER_SIZE = 128 * 1024;
 const unsigned char CTRL_Z = 26;
 
 enum TState { IDLE, READING, WRITING };
@@ -29,6 +33,7 @@ struct TStream {
   unsigned char *Buf = nullptr;
   std::size_t Pos = 0;     // next byte of the read-ahead
   std::size_t Len = 0;     // end of the read-ahead, or bytes pending output
+  std::size_t CtrlZ = 0;   // text: first byte 26 of the read-ahead, or Len
   long long Offset = 0;    // file offset of Buf[0]
   bool Eof = false;        // the end of the file (or its byte 26) was met
   bool Err = false;
@@ -89,7 +94,7 @@ bool Settle(TStream *S) {
     if (lseek(S->Fd, S->Offset, SEEK_SET) < 0) {
       // A stream that cannot seek (a pipe) simply drops its read-ahead.
     }
-    S->Pos = S->Len = 0;
+    S->Pos = S->Len = S->CtrlZ = 0;
   }
   S->State = IDLE;
   return Ok;
@@ -97,14 +102,14 @@ bool Settle(TStream *S) {
 
 // Makes sure the read-ahead holds at least one byte; false at the end.
 bool Fill(TStream *S) {
-  if (S->Pos < S->Len) return true;
+  if (S->State == READING && S->Pos < S->Len) return true;
   if (S->Eof || S->Err) return false;
   if (S->State != READING) {
     if (!Settle(S)) return false;
     S->State = READING;
   }
   S->Offset += static_cast<long long>(S->Len);
-  S->Pos = S->Len = 0;
+  S->Pos = S->Len = S->CtrlZ = 0;
   for (;;) {
     ssize_t N = read(S->Fd, S->Buf, BUFFER_SIZE);
     if (N < 0 && errno == EINTR) continue;
@@ -117,6 +122,8 @@ bool Fill(TStream *S) {
       return false;
     }
     S->Len = static_cast<std::size_t>(N);
+    const void *Z = S->Text ? std::memchr(S->Buf, CTRL_Z, S->Len) : nullptr;
+    S->CtrlZ = Z ? static_cast<std::size_t>(static_cast<const unsigned char *>(Z) - S->Buf) : S->Len;
     return true;
   }
 }
@@ -233,47 +240,102 @@ std::size_t StreamWrite(const void *Buffer, std::size_t Size, TStream *S) {
   return Size;
 }
 
-char *StreamGets(char *Buffer, int N, TStream *S) {
+namespace {
+
+// Copies the N bytes at P to Out up to the first line feed, and gives the
+// offset of that line feed (N when there is none) and of the first carriage
+// return before it (N when none). Whole 16-byte blocks are copied, so Out may
+// receive bytes past the line feed, never past its first N bytes.
+std::size_t CopyLine(const unsigned char *P, std::size_t N, char *Out, std::size_t &FirstCr) {
+  FirstCr = N;
+  std::size_t I = 0;
+#ifdef __SSE2__
+  const __m128i Lf = _mm_set1_epi8('\n');
+  const __m128i Cr = _mm_set1_epi8('\r');
+  for (; I + 16 <= N; I += 16) {
+    __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P + I));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(Out + I), V);
+    unsigned LfMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, Lf)));
+    unsigned CrMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, Cr)));
+    if (CrMask != 0 && FirstCr == N) FirstCr = I + static_cast<std::size_t>(__builtin_ctz(CrMask));
+    if (LfMask != 0) return I + static_cast<std::size_t>(__builtin_ctz(LfMask));
+  }
+#endif
+  for (; I < N; ++I) {
+    unsigned char C = P[I];
+    Out[I] = static_cast<char>(C);
+    if (C == '\n') return I;
+    if (C == '\r' && FirstCr == N) FirstCr = I;
+  }
+  return N;
+}
+
+}  // namespace
+
+char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
   if (S == nullptr || N <= 0 || !S->CanRead) return nullptr;
   if (N == 1) {
     Buffer[0] = '\0';
+    if (Length != nullptr) *Length = 0;
     return Buffer;
   }
   std::size_t Max = static_cast<std::size_t>(N - 1);
+
+  // The usual case first: a whole line waiting in the read-ahead.
+  std::size_t Limit = S->Text ? S->CtrlZ : S->Len;
+  if (S->State == READING && S->Pos < Limit && !S->Err) {
+    std::size_t Room = std::min(Max, Limit - S->Pos);
+    std::size_t FirstCr;
+    std::size_t Lf = CopyLine(S->Buf + S->Pos, Room, Buffer, FirstCr);
+    if (Lf < Room) {
+      S->Pos += Lf + 1;
+      std::size_t Kept = Lf + 1;
+      if (S->Text && FirstCr < Lf) {
+        char *To = Buffer + FirstCr;
+        for (const char *From = To; From <= Buffer + Lf; ++From)
+          if (*From != '\r') *To++ = *From;
+        Kept = static_cast<std::size_t>(To - Buffer);
+      }
+      Buffer[Kept] = '\0';
+      if (Length != nullptr) *Length = Kept;
+      return Buffer;
+    }
+    // Nothing was taken yet: the general way below starts afresh.
+  }
+
   std::size_t Done = 0;
   bool Line = false;
   while (Done < Max && !Line && Fill(S)) {
+    // A text file ends at its first byte 26, which stays unread.
+    std::size_t End = S->Text ? S->CtrlZ : S->Len;
+    if (S->Pos == End) {
+      S->Eof = true;
+      break;
+    }
+    // The raw bytes up to the line feed, or as many as there is room for.
     const unsigned char *P = S->Buf + S->Pos;
-    const unsigned char *End = S->Buf + S->Len;
-    if (!S->Text) {
-      std::size_t Room = std::min<std::size_t>(Max - Done, static_cast<std::size_t>(End - P));
-      const void *Lf = std::memchr(P, '\n', Room);
-      std::size_t Take = Lf ? static_cast<std::size_t>(static_cast<const unsigned char *>(Lf) - P) + 1 : Room;
-      std::memcpy(Buffer + Done, P, Take);
-      Done += Take;
-      S->Pos += Take;
-      Line = Lf != nullptr;
-      continue;
+    std::size_t Room = std::min(Max - Done, End - S->Pos);
+    std::size_t FirstCr;
+    char *Out = Buffer + Done;
+    std::size_t Lf = CopyLine(P, Room, Out, FirstCr);
+    Line = Lf < Room;
+    std::size_t Take = Line ? Lf + 1 : Room;
+    S->Pos += Take;
+    std::size_t Kept = Take;
+    if (S->Text && FirstCr + 2 == Take && Line) {
+      Out[FirstCr] = '\n';  // the usual CR LF line end
+      Kept = Take - 1;
+    } else if (S->Text && FirstCr < Take) {
+      char *To = Out + FirstCr;
+      for (const char *From = To; From < Out + Take; ++From)
+        if (*From != '\r') *To++ = *From;
+      Kept = static_cast<std::size_t>(To - Out);
     }
-    while (P < End && Done < Max) {
-      unsigned char C = *P;
-      if (C == CTRL_Z) {
-        S->Eof = true;
-        break;
-      }
-      ++P;
-      if (C == '\r') continue;
-      Buffer[Done++] = static_cast<char>(C);
-      if (C == '\n') {
-        Line = true;
-        break;
-      }
-    }
-    S->Pos = static_cast<std::size_t>(P - S->Buf);
-    if (S->Eof) break;
+    Done += Kept;
   }
   if (S->Err || Done == 0) return nullptr;
   Buffer[Done] = '\0';
+  if (Length != nullptr) *Length = Done;
   return Buffer;
 }
 
@@ -324,7 +386,7 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
   if (S->State == WRITING && !WriteOut(S)) return -1;
   if (lseek(S->Fd, Target, SEEK_SET) < 0) return -1;
   S->State = IDLE;
-  S->Pos = S->Len = 0;
+  S->Pos = S->Len = S->CtrlZ = 0;
   S->Offset = Target;
   S->Eof = false;
   return 0;

@@ -116,7 +116,7 @@ TEST_F(IntScanRun, AnIndexThatCannotBeCreatedIsFatal) {
 
 TEST_F(IntScanRun, AnIndexThatCannotBeWrittenIsFatalNeverSuccess) {
   std::string Many;
-  for (int I = 0; I < 700; ++I) Many += "--------D-2101----\r\nINT 21 - entry\r\n";
+  for (int I = 0; I < 2000; ++I) Many += "--------D-2101----\r\nINT 21 - entry\r\n";
   struct {
     std::string List;
     const char *Message;
@@ -125,6 +125,7 @@ TEST_F(IntScanRun, AnIndexThatCannotBeWrittenIsFatalNeverSuccess) {
       {TwoEntries, "Impossible to seek in a disk file"},  // the records wait in the buffer
   };
   for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Message);
     WriteFile(Root + "/intlist/INTERRUP.LST", Case.List);
     unlink((Root + "/intlist/INTERRUP.IDX").c_str());
     ASSERT_EQ(symlink("/dev/full", (Root + "/intlist/INTERRUP.IDX").c_str()), 0);

@@ -165,7 +165,7 @@ TEST(ScanRules, AFailedRecordEndsTheScanWithoutCountingIt) {
   std::string Dir = MakeScratchDir("scanfail");
   std::string ListName = Dir + "/LIST.LST";
   std::string List;
-  for (int I = 0; I < 700; ++I) List += "--------D-2101----\r\nINT 21 - entry\r\n";
+  for (int I = 0; I < 2000; ++I) List += "--------D-2101----\r\nINT 21 - entry\r\n";
   WriteFile(ListName, List);
   InitError();
   TDisk File(const_cast<char *>(ListName.c_str()), DISK_READ | DISK_TEXT);
@@ -174,7 +174,7 @@ TEST(ScanRules, AFailedRecordEndsTheScanWithoutCountingIt) {
   int32 Count = 0;
   ScanList(File, FileIDX, Count);
   EXPECT_EQ(Error, 113);
-  EXPECT_LT(Count, 700);
+  EXPECT_LT(Count, 2000);
   EXPECT_GT(Count, 0) << "the records before the full buffer were taken";
   Error = 0;
 }

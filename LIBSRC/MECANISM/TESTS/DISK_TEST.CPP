@@ -200,7 +200,7 @@ TEST_F(Disk, FullDeviceRecords113Or114AndWriteLnStaysSilent) {
   TDisk *D = new TDisk(Full, DISK_WRITE);
   ASSERT_EQ(Error, 0);
   std::string Big(30000, 'x');
-  for (int I = 0; I < 3 && Error == 0; ++I) D->Write(Big.data(), static_cast<int16>(Big.size()));
+  for (int I = 0; I < 20 && Error == 0; ++I) D->Write(Big.data(), static_cast<int16>(Big.size()));
   EXPECT_EQ(Error, 113);
   Error = 0;
   delete D;
@@ -213,9 +213,7 @@ TEST_F(Disk, FullDeviceRecords113Or114AndWriteLnStaysSilent) {
 
   Error = 0;
   D = new TDisk(Full, DISK_WRITE | DISK_TEXT);
-  D->WriteLn(Big.c_str());
-  D->WriteLn(Big.c_str());
-  D->WriteLn(Big.c_str());
+  for (int I = 0; I < 20; ++I) D->WriteLn(Big.c_str());
   EXPECT_EQ(Error, 0) << "WriteLn records nothing";
   delete D;
   Error = 0;

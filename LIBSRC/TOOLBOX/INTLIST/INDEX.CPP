@@ -15,11 +15,6 @@ TDisk *FileIDX = nullptr;
 
 const int NAME_SIZE = 200;
 
-// Length of a text field, never past its own bytes.
-int FieldLength(const char *Field, std::size_t Size) {
-  return static_cast<int>(strnlen(Field, Size));
-}
-
 void PutLE32(byte *Bytes, int32 Value) {
   word32 V = static_cast<word32>(Value);
   for (int I = 0; I < 4; ++I) Bytes[I] = static_cast<byte>(V >> (8 * I));
@@ -59,20 +54,46 @@ void IntListIDXFromBytes(const byte *Bytes, TIntListIDX &Entry) {
   std::memcpy(Entry.Title, Bytes + OFS_TITLE, sizeof Entry.Title);
 }
 
+namespace {
+
+char *Put(char *To, const char *Text, std::size_t Len) {
+  std::memcpy(To, Text, Len);
+  return To + Len;
+}
+
+}  // namespace
+
+// "INT %02X - ", then "AH=  %s " or "AX=%s " or 8 blanks, then "; %s=  %s "
+// or "; %s=%s " or 10 blanks: 27 characters whenever SecReg has two.
 void BuildIntListIDXDescription(const TIntListIDX &Entry, char *Str) {
-  int Len = std::snprintf(Str, DESCRIPTION_SIZE, "INT %02X - ", Entry.IntNo);
-  int Fst = FieldLength(Entry.FstNumber, sizeof Entry.FstNumber - 1);
-  if (Fst == 2) Len += std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "AH=  %.2s ", Entry.FstNumber);
-  else if (Fst == 4) Len += std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "AX=%.4s ", Entry.FstNumber);
-  else Len += std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "        ");
-  int Sec = FieldLength(Entry.SecNumber, sizeof Entry.SecNumber - 1);
-  int Reg = FieldLength(Entry.SecReg, sizeof Entry.SecReg - 1);
-  if (Sec == 2)
-    std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "; %.*s=  %.2s ", Reg, Entry.SecReg, Entry.SecNumber);
-  else if (Sec == 4)
-    std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "; %.*s=%.4s ", Reg, Entry.SecReg, Entry.SecNumber);
-  else
-    std::snprintf(Str + Len, DESCRIPTION_SIZE - Len, "          ");
+  static const char Hex[] = "0123456789ABCDEF";
+  char *To = Put(Str, "INT ", 4);
+  *To++ = Hex[Entry.IntNo >> 4];
+  *To++ = Hex[Entry.IntNo & 15];
+  To = Put(To, " - ", 3);
+  std::size_t Fst = strnlen(Entry.FstNumber, sizeof Entry.FstNumber - 1);
+  if (Fst == 2) {
+    To = Put(To, "AH=  ", 5);
+    To = Put(To, Entry.FstNumber, 2);
+    *To++ = ' ';
+  } else if (Fst == 4) {
+    To = Put(To, "AX=", 3);
+    To = Put(To, Entry.FstNumber, 4);
+    *To++ = ' ';
+  } else {
+    To = Put(To, "        ", 8);
+  }
+  std::size_t Sec = strnlen(Entry.SecNumber, sizeof Entry.SecNumber - 1);
+  if (Sec == 2 || Sec == 4) {
+    To = Put(To, "; ", 2);
+    To = Put(To, Entry.SecReg, strnlen(Entry.SecReg, sizeof Entry.SecReg - 1));
+    To = Put(To, Sec == 2 ? "=  " : "=", Sec == 2 ? 3 : 1);
+    To = Put(To, Entry.SecNumber, Sec);
+    *To++ = ' ';
+  } else {
+    To = Put(To, "          ", 10);
+  }
+  *To = '\0';
 }
 
 void InitIDX() {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -165,6 +166,79 @@ TEST_F(Stream, NormalExitWritesOutOpenStreamsImmediateExitDoesNot) {
     }
     waitpid(Pid, nullptr, 0);
     EXPECT_EQ(ReadFile(Name), Immediate ? "" : "kept\r\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A plain model of the DOS text stream: what each line read must give, and
+// where the stream stands afterwards.
+struct TModel {
+  std::string Bytes;
+  std::size_t Pos = 0;
+  bool Text = true;
+  bool Ended = false;
+  bool Gets(int N, std::string &Line) {
+    Line.clear();
+    if (N == 1) return true;
+    while (Line.size() < static_cast<std::size_t>(N - 1) && !Ended && Pos < Bytes.size()) {
+      char C = Bytes[Pos];
+      if (Text && C == 26) {
+        Ended = true;
+        break;
+      }
+      ++Pos;
+      if (Text && C == '\r') continue;
+      Line.push_back(C);
+      if (C == '\n') break;
+    }
+    return !Line.empty();
+  }
+};
+
+TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
+  unsigned Seed = 12345;
+  auto Next = [&Seed] {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 16) & 0x7FFF;
+  };
+  const char Alphabet[] = "ab\r\n\r\n--\x1A\t x";
+  for (int Round = 0; Round < 200; ++Round) {
+    std::string Bytes;
+    std::size_t Size = Next() % (Round < 150 ? 400 : 300000);
+    for (std::size_t I = 0; I < Size; ++I) {
+      unsigned R = Next();
+      // Mostly letters, so that lines are long enough to cross blocks.
+      Bytes.push_back(R % 8 ? static_cast<char>('a' + R % 26) : Alphabet[R % (sizeof Alphabet - 1)]);
+    }
+    if (Round % 3 == 0) std::replace(Bytes.begin(), Bytes.end(), '\x1A', 'z');
+    bool Text = Round % 4 != 3;
+    WriteFile(Path("M"), Bytes);
+    TStream *S = StreamOpen(Path("M").c_str(), Text ? "rt" : "rb");
+    ASSERT_NE(S, nullptr);
+    TModel Model;
+    Model.Bytes = Bytes;
+    Model.Text = Text;
+    for (int Call = 0;; ++Call) {
+      int N = 1 + static_cast<int>(Next() % 60);
+      if (Call % 7 == 0) N = 200;
+      std::string Expected;
+      bool Has = Model.Gets(N, Expected);
+      char Buf[256];
+      std::size_t Length = 999;
+      char *Got = StreamGets(Buf, N, S, &Length);
+      ASSERT_EQ(Got != nullptr, Has) << "round " << Round << " call " << Call;
+      if (!Has) break;
+      ASSERT_EQ(std::string(Buf, Length), Expected) << "round " << Round << " call " << Call;
+      ASSERT_EQ(Buf[Length], '\0');
+      ASSERT_EQ(StreamTell(S), static_cast<long>(Model.Pos)) << "round " << Round << " call " << Call;
+      if (Call % 11 == 5) {  // a seek back to where it stands changes nothing
+        ASSERT_EQ(StreamSeek(S, StreamTell(S), 0), 0);
+      }
+    }
+    StreamClose(S);
   }
 }
 
