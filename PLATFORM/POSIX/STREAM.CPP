@@ -246,7 +246,8 @@ namespace {
 // offset of that line feed (N when there is none) and of the first carriage
 // return before it (N when none). Whole 16-byte blocks are copied, so Out may
 // receive bytes past the line feed, never past its first N bytes.
-std::size_t CopyLine(const unsigned char *P, std::size_t N, char *Out, std::size_t &FirstCr) {
+inline __attribute__((always_inline)) std::size_t CopyLine(const unsigned char *P, std::size_t N, char *Out,
+                                                          std::size_t &FirstCr) {
   FirstCr = N;
   std::size_t I = 0;
 #ifdef __SSE2__
@@ -272,37 +273,11 @@ std::size_t CopyLine(const unsigned char *P, std::size_t N, char *Out, std::size
 
 }  // namespace
 
-char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
-  if (S == nullptr || N <= 0 || !S->CanRead) return nullptr;
-  if (N == 1) {
-    Buffer[0] = '\0';
-    if (Length != nullptr) *Length = 0;
-    return Buffer;
-  }
-  std::size_t Max = static_cast<std::size_t>(N - 1);
+namespace {
 
-  // The usual case first: a whole line waiting in the read-ahead.
-  std::size_t Limit = S->Text ? S->CtrlZ : S->Len;
-  if (S->State == READING && S->Pos < Limit && !S->Err) {
-    std::size_t Room = std::min(Max, Limit - S->Pos);
-    std::size_t FirstCr;
-    std::size_t Lf = CopyLine(S->Buf + S->Pos, Room, Buffer, FirstCr);
-    if (Lf < Room) {
-      S->Pos += Lf + 1;
-      std::size_t Kept = Lf + 1;
-      if (S->Text && FirstCr < Lf) {
-        char *To = Buffer + FirstCr;
-        for (const char *From = To; From <= Buffer + Lf; ++From)
-          if (*From != '\r') *To++ = *From;
-        Kept = static_cast<std::size_t>(To - Buffer);
-      }
-      Buffer[Kept] = '\0';
-      if (Length != nullptr) *Length = Kept;
-      return Buffer;
-    }
-    // Nothing was taken yet: the general way below starts afresh.
-  }
-
+// Any line: across blocks of the read-ahead, at the end of the file, or cut
+// by the room of the buffer.
+__attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStream *S, std::size_t *Length) {
   std::size_t Done = 0;
   bool Line = false;
   while (Done < Max && !Line && Fill(S)) {
@@ -337,6 +312,45 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
   Buffer[Done] = '\0';
   if (Length != nullptr) *Length = Done;
   return Buffer;
+}
+
+}  // namespace
+
+char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
+  if (S == nullptr || N <= 0 || !S->CanRead) return nullptr;
+  if (N == 1) {
+    Buffer[0] = '\0';
+    if (Length != nullptr) *Length = 0;
+    return Buffer;
+  }
+  std::size_t Max = static_cast<std::size_t>(N - 1);
+
+  // The usual case first: a whole line waiting in the read-ahead.
+  std::size_t Limit = S->Text ? S->CtrlZ : S->Len;
+  if (S->State == READING && S->Pos < Limit && !S->Err) {
+    std::size_t Room = std::min(Max, Limit - S->Pos);
+    std::size_t FirstCr;
+    std::size_t Lf = CopyLine(S->Buf + S->Pos, Room, Buffer, FirstCr);
+    if (Lf < Room) {
+      S->Pos += Lf + 1;
+      std::size_t Kept = Lf + 1;
+      if (S->Text && FirstCr + 1 == Lf) {
+        Buffer[FirstCr] = '\n';  // the usual CR LF line end
+        Kept = Lf;
+      } else if (S->Text && FirstCr < Lf) {
+        char *To = Buffer + FirstCr;
+        for (const char *From = To; From <= Buffer + Lf; ++From)
+          if (*From != '\r') *To++ = *From;
+        Kept = static_cast<std::size_t>(To - Buffer);
+      }
+      Buffer[Kept] = '\0';
+      if (Length != nullptr) *Length = Kept;
+      return Buffer;
+    }
+    // Nothing was taken yet: the general reader starts afresh.
+  }
+
+  return GetsAnyLine(Buffer, Max, S, Length);
 }
 
 int StreamVPrintf(TStream *S, const char *Format, va_list Args) {
