@@ -36,15 +36,17 @@ void DirRewind(TDirSearch *Dir);
 // valid until the next call on Dir.
 const char *DirNext(TDirSearch *Dir);
 
-// True when the system already told that the last entry returned by DirNext
-// is not a directory (a quick test, no attribute look-up; false when unsure).
-bool DirLastKnownNotDir(TDirSearch *Dir);
+// What the system already told of the last entry returned by DirNext,
+// without any look-up of its attributes.
+enum TEntryKind { KIND_UNKNOWN, KIND_DIRECTORY, KIND_OTHER };
+TEntryKind DirLastKind(TDirSearch *Dir);
 
 // The DOS attribute byte of the entry Name of Dir.
 std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name);
 
-// Deletes the entry Name of Dir as DOS does: a read-only entry and a
-// directory are refused. True on success.
-bool DirDelete(TDirSearch *Dir, const char *Name);
+// Deletes the entry Name of Dir as DOS does, by the attribute byte that the
+// search found for it: a read-only entry, a directory and a volume label are
+// refused. True on success.
+bool DirDelete(TDirSearch *Dir, const char *Name, std::uint8_t Attr);
 
 #endif

@@ -38,9 +38,9 @@ void PollBreak() {
   if (BreakPending()) UserBreak();
 }
 
-void ShowPath(const std::string &Path) {
-  ConsoleWriteHost(Path.c_str());
-  cprintf("\r\n");
+void ShowPath(std::string Line) {
+  Line += "\r\n";
+  ConsoleWriteHost(Line.c_str());
   PollBreak();
 }
 
@@ -53,16 +53,18 @@ bool IsDotOrDotDot(const char *Name) {
   return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
-void DeleteOne(TDirSearch *Dir, const std::string &Path, const char *Name) {
+void DeleteOne(TDirSearch *Dir, const std::string &Path, const char *Name, std::uint8_t Attr) {
   ShowPath(Path);
-  DirDelete(Dir, Name);  // a refusal is passed over in silence
+  DirDelete(Dir, Name, Attr);  // a refusal is passed over in silence
 }
 
 void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
   // Sub-directories first, in the order of the directory.
   while (const char *Found = DirNext(Dir)) {
-    if (IsDotOrDotDot(Found) || DirLastKnownNotDir(Dir)) continue;
-    if (!(DirAttributes(Dir, Found) & FA_DIREC)) continue;
+    if (IsDotOrDotDot(Found)) continue;
+    TEntryKind Kind = DirLastKind(Dir);
+    if (Kind == KIND_OTHER) continue;
+    if (Kind == KIND_UNKNOWN && !(DirAttributes(Dir, Found) & FA_DIREC)) continue;
     if (Depth + 1 > MAX_DIR_DEPTH) StackFault();
     std::string SubPath = Path + "/" + Found;
     TDirSearch *Sub = DirOpenSub(Dir, Found);
@@ -74,10 +76,11 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
   DirRewind(Dir);
   while (const char *Found = DirNext(Dir)) {
     if (!FiltreMatches(Filtre, Found)) continue;
-    if (!(DirAttributes(Dir, Found) & DELETABLE)) continue;
+    std::uint8_t Attr = DirAttributes(Dir, Found);
+    if (!(Attr & DELETABLE)) continue;
     if (Depth > MAX_FILE_DEPTH) StackFault();
     std::string Name = Found;
-    DeleteOne(Dir, Path + "/" + Name, Name.c_str());
+    DeleteOne(Dir, Path + "/" + Name, Name.c_str(), Attr);
   }
 }
 

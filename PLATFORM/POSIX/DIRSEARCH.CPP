@@ -78,8 +78,9 @@ const char *DirNext(TDirSearch *Dir) {
   return Entry->d_name;
 }
 
-bool DirLastKnownNotDir(TDirSearch *Dir) {
-  return Dir->LastType != DT_UNKNOWN && Dir->LastType != DT_DIR;
+TEntryKind DirLastKind(TDirSearch *Dir) {
+  if (Dir->LastType == DT_UNKNOWN) return KIND_UNKNOWN;
+  return Dir->LastType == DT_DIR ? KIND_DIRECTORY : KIND_OTHER;
 }
 
 std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
@@ -101,8 +102,7 @@ std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
   return Attr;
 }
 
-bool DirDelete(TDirSearch *Dir, const char *Name) {
-  std::uint8_t Attr = DirAttributes(Dir, Name);
+bool DirDelete(TDirSearch *Dir, const char *Name, std::uint8_t Attr) {
   if (Attr & (FA_RDONLY | FA_DIREC | FA_LABEL)) return false;
   return unlinkat(Dir->Fd, Name, 0) == 0;
 }

@@ -79,6 +79,19 @@ TEST_F(DirSearch, SambaAttributesReplaceTheDerivedOnes) {
   EXPECT_EQ(DirAttributes(Dir, "d"), FA_DIREC | FA_HIDDEN);
 }
 
+TEST_F(DirSearch, KindsComeFromTheSearchItself) {
+  WriteFile("file", "");
+  mkdir("dir", 0777);
+  ASSERT_EQ(symlink("dir", "link"), 0);
+  Open();
+  while (const char *Name = DirNext(Dir)) {
+    TEntryKind Kind = DirLastKind(Dir);
+    if (Kind == KIND_UNKNOWN) continue;  // a file system that does not tell
+    bool IsDir = std::string(Name) == "dir" || std::string(Name) == "." || std::string(Name) == "..";
+    EXPECT_EQ(Kind, IsDir ? KIND_DIRECTORY : KIND_OTHER) << Name;
+  }
+}
+
 TEST_F(DirSearch, SearchListsEveryEntryAndRewinds) {
   WriteFile("a", "");
   WriteFile("b", "");
@@ -101,13 +114,15 @@ TEST_F(DirSearch, DeletionRefusesReadOnlyAndDirectories) {
   mkdir("dir", 0777);
   ASSERT_EQ(symlink("plain", "link"), 0);
   Open();
-  EXPECT_TRUE(DirDelete(Dir, "link"));
+  auto Delete = [this](const char *Name) { return DirDelete(Dir, Name, DirAttributes(Dir, Name)); };
+  EXPECT_TRUE(Delete("link"));
   EXPECT_TRUE(FileExists("plain")) << "a link is removed, never its target";
-  EXPECT_TRUE(DirDelete(Dir, "plain"));
-  EXPECT_FALSE(DirDelete(Dir, "ro"));
-  EXPECT_FALSE(DirDelete(Dir, "samba_ro"));
-  EXPECT_FALSE(DirDelete(Dir, "dir"));
-  EXPECT_FALSE(DirDelete(Dir, "missing"));
+  EXPECT_TRUE(Delete("plain"));
+  EXPECT_FALSE(Delete("ro"));
+  EXPECT_FALSE(Delete("samba_ro"));
+  EXPECT_FALSE(Delete("dir"));
+  EXPECT_FALSE(Delete("missing"));
+  EXPECT_FALSE(DirDelete(Dir, "ro", FA_ARCH | FA_DIREC)) << "refused by the attribute byte found";
   EXPECT_FALSE(FileExists("plain"));
   EXPECT_TRUE(FileExists("ro"));
   EXPECT_TRUE(FileExists("samba_ro"));
