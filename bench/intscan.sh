@@ -3,10 +3,10 @@
 # size, side by side with grep -c '^--------' on the same file. Also the peak
 # memory of each intscan run.
 #
-# Standard output goes to a pipe that hyperfine drains, for both commands:
-# GNU grep notices an output of /dev/null and stops at its first match, which
-# would time nothing of its scan.
-#   bash bench/intscan.sh [path/to/INTERRUP.LST]
+# Standard output of intscan goes to /dev/null. grep's goes to a pipe that
+# hyperfine drains: GNU grep notices an output of /dev/null and stops at its
+# first match, which would time nothing of its scan (its one line of output
+# costs nothing in a pipe).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
@@ -28,10 +28,12 @@ export KARVO_DRIVES=$out/drives
 for size in x1 x10; do
   file=$out/$size/INTLIST/INTERRUP.LST
   echo "== $size: $(stat -c %s "$file") bytes"
-  KARVOPATH=$out/$size hyperfine -N --output=pipe --warmup 10 --runs 60 --export-csv "$out/$size.csv" \
-    -n intscan "$intscan" \
+  KARVOPATH=$out/$size hyperfine -N --output=null --warmup 10 --runs 60 --export-csv "$out/$size-intscan.csv" \
+    -n intscan "$intscan"
+  hyperfine -N --output=pipe --warmup 10 --runs 60 --export-csv "$out/$size-grep.csv" \
     -n grep "grep -c ^-------- $file"
-  awk -F, 'NR>1 {mean[$1]=$2; low[$1]=$7} END {printf "ratio intscan/grep (%s): %.2f on the means, %.2f on the fastest runs\n", "'"$size"'", mean["intscan"]/mean["grep"], low["intscan"]/low["grep"]}' \
+  tail -q -n 1 "$out/$size-intscan.csv" "$out/$size-grep.csv" > "$out/$size.csv"
+  awk -F, '{mean[$1]=$2; low[$1]=$7} END {printf "ratio intscan/grep (%s): %.2f on the means, %.2f on the fastest runs\n", "'"$size"'", mean["intscan"]/mean["grep"], low["intscan"]/low["grep"]}' \
     "$out/$size.csv"
   KARVOPATH=$out/$size /usr/bin/time -f "peak memory of intscan ($size): %M KiB" "$intscan" >/dev/null 2>"$out/$size.time" || true
   tail -n 1 "$out/$size.time"
