@@ -11,4 +11,8 @@ void BreakRestore();
 // True once the user asked for a break.
 bool BreakPending();
 
+// Empties the keyboard buffer: what was typed at the terminal and not read
+// yet is dropped.
+void BreakFlushKeyboard();
+
 #endif

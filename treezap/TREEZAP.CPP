@@ -29,6 +29,7 @@ std::string Filtre;
 }
 
 [[noreturn]] void UserBreak() {
+  BreakFlushKeyboard();
   cprintf("^C\r\n");
   Finish(255);
 }

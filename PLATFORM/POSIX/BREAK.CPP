@@ -1,6 +1,8 @@
 #include "PLATFORM/BREAK.H"
 
 #include <csignal>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,3 +29,7 @@ void BreakRestore() {
 }
 
 bool BreakPending() { return Pending != 0; }
+
+void BreakFlushKeyboard() {
+  if (isatty(0)) tcflush(0, TCIFLUSH);
+}
