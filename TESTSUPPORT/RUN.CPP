@@ -168,3 +168,8 @@ bool FileExists(const std::string &Path) {
   struct stat St;
   return lstat(Path.c_str(), &St) == 0;
 }
+
+void SetEnv(const char *Name, const char *Value) {
+  if (Value != nullptr) setenv(Name, Value, 1);
+  else unsetenv(Name);
+}

@@ -32,4 +32,7 @@ void WriteFile(const std::string &Path, const std::string &Bytes);
 std::string ReadFile(const std::string &Path);
 bool FileExists(const std::string &Path);  // without following a last link
 
+// Sets an environment variable, or removes it when Value is null.
+void SetEnv(const char *Name, const char *Value);
+
 #endif

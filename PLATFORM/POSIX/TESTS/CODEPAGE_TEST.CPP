@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "TESTSUPPORT/RUN.H"
 #include "PLATFORM/CODEPAGE.H"
 
 namespace {
@@ -43,13 +44,9 @@ TEST(CodePage, LocaleIsReadFromTheFirstVariableSet) {
       {nullptr, "de_DE.ISO-8859-1", "en_US.UTF-8", false},
   };
   for (const TLocaleCase &Case : Cases) {
-    auto Set = [](const char *Name, const char *Value) {
-      if (Value) setenv(Name, Value, 1);
-      else unsetenv(Name);
-    };
-    Set("LC_ALL", Case.LcAll);
-    Set("LC_CTYPE", Case.LcCtype);
-    Set("LANG", Case.Lang);
+    SetEnv("LC_ALL", Case.LcAll);
+    SetEnv("LC_CTYPE", Case.LcCtype);
+    SetEnv("LANG", Case.Lang);
     EXPECT_EQ(LocaleIsUtf8(), Case.Utf8)
         << (Case.LcAll ? Case.LcAll : "-") << " " << (Case.LcCtype ? Case.LcCtype : "-") << " "
         << (Case.Lang ? Case.Lang : "-");

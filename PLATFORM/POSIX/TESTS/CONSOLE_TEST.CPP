@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "TESTSUPPORT/RUN.H"
 #include "PLATFORM/CONSOLE.H"
 
 namespace {
@@ -34,13 +35,9 @@ std::string Capture(bool Terminal, const TEnv &Env, const std::function<void()> 
   pid_t Pid = fork();
   if (Pid == 0) {
     dup2(Write, 2);
-    auto Set = [](const char *Name, const char *Value) {
-      if (Value) setenv(Name, Value, 1);
-      else unsetenv(Name);
-    };
-    Set("TERM", Env.Term);
-    Set("NO_COLOR", Env.NoColor);
-    Set("LANG", Env.Lang);
+    SetEnv("TERM", Env.Term);
+    SetEnv("NO_COLOR", Env.NoColor);
+    SetEnv("LANG", Env.Lang);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     ConsoleRedetect();
