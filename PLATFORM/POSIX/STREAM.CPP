@@ -91,9 +91,9 @@ bool Settle(TStream *S) {
     Ok = WriteOut(S);
   } else if (S->State == READING) {
     S->Offset += static_cast<long long>(S->Pos);
-    if (lseek(S->Fd, S->Offset, SEEK_SET) < 0) {
-      // A stream that cannot seek (a pipe) simply drops its read-ahead.
-    }
+    // Back to the first byte not delivered; a stream that cannot seek (a
+    // pipe) simply loses its read-ahead.
+    (void)lseek(S->Fd, S->Offset, SEEK_SET);
     S->Pos = S->Len = S->CtrlZ = 0;
   }
   S->State = IDLE;
