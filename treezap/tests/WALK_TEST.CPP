@@ -182,6 +182,22 @@ TEST_F(TreeZap, LinksAreNeverFollowed) {
   EXPECT_EQ(ReadFile(Outside + "/dir/INNER.BAK"), "keep");
 }
 
+TEST_F(TreeZap, LinksInsideTheTreeAreNeitherEnteredNorFollowed) {
+  Dir("SUB");
+  File("SUB/ONCE.BAK");
+  File("KEEP.TXT");
+  ASSERT_EQ(symlink("SUB", P("SUBLINK").c_str()), 0);
+  ASSERT_EQ(symlink("KEEP.TXT", P("INLINK.BAK").c_str()), 0);
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err.find("SUBLINK"), std::string::npos) << "a link to a directory is not entered";
+  EXPECT_NE(R.Err.find("./SUB/ONCE.BAK\n"), std::string::npos);
+  EXPECT_NE(R.Err.find("./INLINK.BAK\n"), std::string::npos);
+  EXPECT_FALSE(Exists("INLINK.BAK"));
+  EXPECT_EQ(ReadFile(P("KEEP.TXT")), "data") << "the link's target stays";
+  EXPECT_TRUE(Exists("SUBLINK"));
+}
+
 TEST_F(TreeZap, FiltersWithADriveOrADirectoryAreRefused) {
   Dir("sub");
   File("sub/A.BAK");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "COMMON/BASIC.H"
@@ -130,6 +131,16 @@ TEST(BasicUtilities, CurrentDirectory) {
   ASSERT_EQ(chdir("/usr/bin"), 0);
   GetCurDir(Buffer);
   EXPECT_STREQ(Buffer, "/usr/bin");
+  // A directory whose path does not fit leaves the buffer as it was.
+  std::string Deep = MakeScratchDir("curdir");
+  for (int I = 0; I < 4; ++I) {
+    Deep += "/" + std::string(90, 'd');
+    ASSERT_EQ(mkdir(Deep.c_str(), 0777), 0);
+  }
+  ASSERT_EQ(chdir(Deep.c_str()), 0);
+  std::strcpy(Buffer, "unchanged");
+  GetCurDir(Buffer);
+  EXPECT_STREQ(Buffer, "unchanged");
   ASSERT_EQ(chdir(Saved), 0);
 }
 
