@@ -13,17 +13,25 @@
 
 namespace {
 
-std::string ListName, IndexName;
+std::string Dir, ListName, IndexName;
+
+void RemoveFiles() {
+  unlink(ListName.c_str());
+  unlink(IndexName.c_str());
+  rmdir(Dir.c_str());
+}
 
 bool HasNul(const char *Field, std::size_t Size) { return std::memchr(Field, '\0', Size) != nullptr; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char Dir[] = "/tmp/fuzz_scan-XXXXXX";
-  if (mkdtemp(Dir) == nullptr) std::abort();
-  ListName = std::string(Dir) + "/LIST.LST";
-  IndexName = std::string(Dir) + "/INDEX.IDX";
+  char Made[] = "/tmp/fuzz_scan-XXXXXX";
+  if (mkdtemp(Made) == nullptr) std::abort();
+  Dir = Made;
+  ListName = Dir + "/LIST.LST";
+  IndexName = Dir + "/INDEX.IDX";
+  std::atexit(RemoveFiles);
   int Null = open("/dev/null", O_WRONLY);
   dup2(Null, 1);  // the progress row
   return 0;
