@@ -1,11 +1,14 @@
 #include "PLATFORM/DIRSEARCH.H"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -34,14 +37,35 @@ bool IsDotOrDotDot(const char *Name) {
   return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
-// The DOS bits that Samba keeps in user.DOSATTRIB ("0x" and hex digits);
-// -1 when the entry has none.
-int SambaAttributes(int DirFd, const char *Name) {
+// Reads the extended attribute Attr of the entry Name of the directory
+// DirFd, without following a link: through getxattrat where the kernel has
+// it (Linux 6.13), else through the directory's /proc/self/fd link.
+ssize_t GetXattrAt(int DirFd, const char *Name, const char *Attr, char *Value, std::size_t Size) {
+#if defined(__x86_64__) || defined(__aarch64__)
+  static bool NoGetXattrAt = false;
+  if (!NoGetXattrAt) {
+    struct {
+      std::uint64_t Value;
+      std::uint32_t Size;
+      std::uint32_t Flags;
+    } Args = {reinterpret_cast<std::uintptr_t>(Value), static_cast<std::uint32_t>(Size), 0};
+    const long GETXATTRAT = 464;  // the same number on both
+    long Got = syscall(GETXATTRAT, DirFd, Name, AT_SYMLINK_NOFOLLOW, Attr, &Args, sizeof Args);
+    if (Got >= 0 || errno != ENOSYS) return Got;
+    NoGetXattrAt = true;
+  }
+#endif
   char Path[64 + 256];
   int Len = std::snprintf(Path, sizeof Path, "/proc/self/fd/%d/%s", DirFd, Name);
   if (Len < 0 || static_cast<std::size_t>(Len) >= sizeof Path) return -1;
+  return lgetxattr(Path, Attr, Value, Size);
+}
+
+// The DOS bits that Samba keeps in user.DOSATTRIB ("0x" and hex digits);
+// -1 when the entry has none.
+int SambaAttributes(int DirFd, const char *Name) {
   char Value[64];
-  ssize_t Size = lgetxattr(Path, "user.DOSATTRIB", Value, sizeof Value - 1);
+  ssize_t Size = GetXattrAt(DirFd, Name, "user.DOSATTRIB", Value, sizeof Value - 1);
   if (Size < 3) return -1;
   Value[Size] = '\0';
   if (Value[0] != '0' || (Value[1] != 'x' && Value[1] != 'X')) return -1;
