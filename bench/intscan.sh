@@ -33,7 +33,7 @@ for size in x1 x10; do
   hyperfine -N --output=pipe --warmup 10 --runs 60 --export-csv "$out/$size-grep.csv" \
     -n grep "grep -c ^-------- $file"
   tail -q -n 1 "$out/$size-intscan.csv" "$out/$size-grep.csv" > "$out/$size.csv"
-  awk -F, '{mean[$1]=$2; low[$1]=$7} END {printf "ratio intscan/grep (%s): %.2f on the means, %.2f on the fastest runs\n", "'"$size"'", mean["intscan"]/mean["grep"], low["intscan"]/low["grep"]}' \
+  awk -F, '{mean[$1]=$2; median[$1]=$4; low[$1]=$7} END {printf "ratio intscan/grep (%s): %.2f on the medians, %.2f on the means, %.2f on the fastest runs\n", "'"$size"'", median["intscan"]/median["grep"], mean["intscan"]/mean["grep"], low["intscan"]/low["grep"]}' \
     "$out/$size.csv"
   KARVOPATH=$out/$size /usr/bin/time -f "peak memory of intscan ($size): %M KiB" "$intscan" >/dev/null 2>"$out/$size.time" || true
   tail -n 1 "$out/$size.time"

@@ -32,7 +32,7 @@ hyperfine --runs 10 --warmup 1 --export-csv "$out/zap.csv" \
   --prepare "rm -rf $out/work && cp -a $model $out/work" \
   -n treezap "cd $out/work && $treezap '*.BAK' 2>/dev/null" \
   -n find "cd $out/work && find . -name '*.BAK' -print -delete >/dev/null"
-awk -F, 'NR>1 {mean[$1]=$2} END {printf "ratio treezap/find: %.2f on the means\n", mean["treezap"]/mean["find"]}' "$out/zap.csv"
+awk -F, 'NR>1 {mean[$1]=$2; median[$1]=$4} END {printf "ratio treezap/find: %.2f on the medians, %.2f on the means\n", median["treezap"]/median["find"], mean["treezap"]/mean["find"]}' "$out/zap.csv"
 
 rm -rf "$out/work" && cp -a "$model" "$out/work"
 (cd "$out/work" && /usr/bin/time -f "peak memory of treezap: %M KiB" "$treezap" '*.BAK' 2>&1 >/dev/null | tail -n 1)
