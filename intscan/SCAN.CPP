@@ -119,14 +119,6 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries) {
   }
 }
 
-namespace {
-
-void PutCount(byte *Bytes, int32 Count) {
-  for (int I = 0; I < 4; ++I) Bytes[I] = static_cast<byte>(static_cast<word32>(Count) >> (8 * I));
-}
-
-}  // namespace
-
 int IntScanMain(const char *OwnPath) {
   int32 NEntries = 0;
   InitDebug(1);
@@ -155,7 +147,7 @@ int IntScanMain(const char *OwnPath) {
   FatalError();
 
   byte Count[4];
-  PutCount(Count, NEntries);
+  IDXCountToBytes(NEntries, Count);
   FileIDX->Write(Count, 4);
   ScanList(*File, *FileIDX, NEntries);
   // The end of the list is the normal way out; a failed write is not.
@@ -163,7 +155,7 @@ int IntScanMain(const char *OwnPath) {
   Error = 0;
 
   FileIDX->Seek(0, 0);
-  PutCount(Count, NEntries);
+  IDXCountToBytes(NEntries, Count);
   FileIDX->Write(Count, 4);
   FatalError();
   delete FileIDX;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "PLATFORM/CODEPAGE.H"
+#include "FORMAT.H"
 
 namespace {
 
@@ -160,25 +161,12 @@ void textmode(int) {
 }
 
 int cprintf(const char *Format, ...) {
-  char Small[512];
+  std::string Text;
   va_list Args;
   va_start(Args, Format);
-  va_list Copy;
-  va_copy(Copy, Args);
-  int Len = std::vsnprintf(Small, sizeof Small, Format, Args);
+  int Len = FormatText(Text, Format, Args);
   va_end(Args);
-  if (Len < 0) {
-    va_end(Copy);
-    return Len;
-  }
-  if (static_cast<std::size_t>(Len) < sizeof Small) {
-    WriteText(Small, static_cast<std::size_t>(Len), true);
-  } else {
-    std::string Big(static_cast<std::size_t>(Len) + 1, '\0');
-    std::vsnprintf(&Big[0], Big.size(), Format, Copy);
-    WriteText(Big.data(), static_cast<std::size_t>(Len), true);
-  }
-  va_end(Copy);
+  if (Len >= 0) WriteText(Text.data(), Text.size(), true);
   return Len;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "PLATFORM/CODEPAGE.H"
+#include "FORMAT.H"
 
 namespace {
 
@@ -47,23 +48,12 @@ void Emit(const char *Text, std::size_t Len, bool Cp437) {
 
 int OutPrintf(const char *Format, ...) {
   (void)SetUp;
-  char Small[512];
+  std::string Text;
   va_list Args;
   va_start(Args, Format);
-  va_list Copy;
-  va_copy(Copy, Args);
-  int Len = std::vsnprintf(Small, sizeof Small, Format, Args);
+  int Len = FormatText(Text, Format, Args);
   va_end(Args);
-  if (Len >= 0) {
-    if (static_cast<std::size_t>(Len) < sizeof Small) {
-      Emit(Small, static_cast<std::size_t>(Len), true);
-    } else {
-      std::string Big(static_cast<std::size_t>(Len) + 1, '\0');
-      std::vsnprintf(&Big[0], Big.size(), Format, Copy);
-      Emit(Big.data(), static_cast<std::size_t>(Len), true);
-    }
-  }
-  va_end(Copy);
+  if (Len >= 0) Emit(Text.data(), Text.size(), true);
   return Len;
 }
 

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "FORMAT.H"
 #include "PLATFORM/DOSNAME.H"
 
 namespace {
@@ -275,6 +276,20 @@ inline __attribute__((always_inline)) std::size_t CopyLine(const unsigned char *
 
 namespace {
 
+// Drops the carriage returns from the Len bytes at Out, the first of them at
+// FirstCr (Len when there is none), and gives the number of bytes kept.
+inline std::size_t DropCarriageReturns(char *Out, std::size_t FirstCr, std::size_t Len) {
+  if (FirstCr >= Len) return Len;
+  if (FirstCr + 2 == Len && Out[Len - 1] == '\n') {
+    Out[FirstCr] = '\n';  // the usual CR LF line end
+    return Len - 1;
+  }
+  char *To = Out + FirstCr;
+  for (const char *From = To; From < Out + Len; ++From)
+    if (*From != '\r') *To++ = *From;
+  return static_cast<std::size_t>(To - Out);
+}
+
 // Any line: across blocks of the read-ahead, at the end of the file, or cut
 // by the room of the buffer.
 __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStream *S, std::size_t *Length) {
@@ -296,17 +311,7 @@ __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStre
     Line = Lf < Room;
     std::size_t Take = Line ? Lf + 1 : Room;
     S->Pos += Take;
-    std::size_t Kept = Take;
-    if (S->Text && FirstCr + 2 == Take && Line) {
-      Out[FirstCr] = '\n';  // the usual CR LF line end
-      Kept = Take - 1;
-    } else if (S->Text && FirstCr < Take) {
-      char *To = Out + FirstCr;
-      for (const char *From = To; From < Out + Take; ++From)
-        if (*From != '\r') *To++ = *From;
-      Kept = static_cast<std::size_t>(To - Out);
-    }
-    Done += Kept;
+    Done += S->Text ? DropCarriageReturns(Out, FirstCr, Take) : Take;
   }
   if (S->Err || Done == 0) return nullptr;
   Buffer[Done] = '\0';
@@ -333,16 +338,7 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
     std::size_t Lf = CopyLine(S->Buf + S->Pos, Room, Buffer, FirstCr);
     if (Lf < Room) {
       S->Pos += Lf + 1;
-      std::size_t Kept = Lf + 1;
-      if (S->Text && FirstCr + 1 == Lf) {
-        Buffer[FirstCr] = '\n';  // the usual CR LF line end
-        Kept = Lf;
-      } else if (S->Text && FirstCr < Lf) {
-        char *To = Buffer + FirstCr;
-        for (const char *From = To; From <= Buffer + Lf; ++From)
-          if (*From != '\r') *To++ = *From;
-        Kept = static_cast<std::size_t>(To - Buffer);
-      }
+      std::size_t Kept = S->Text ? DropCarriageReturns(Buffer, FirstCr, Lf + 1) : Lf + 1;
       Buffer[Kept] = '\0';
       if (Length != nullptr) *Length = Kept;
       return Buffer;
@@ -354,15 +350,10 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
 }
 
 int StreamVPrintf(TStream *S, const char *Format, va_list Args) {
-  va_list Copy;
-  va_copy(Copy, Args);
-  int Len = std::vsnprintf(nullptr, 0, Format, Copy);
-  va_end(Copy);
+  std::string Text;
+  int Len = FormatText(Text, Format, Args);
   if (Len < 0) return Len;
-  std::string Text(static_cast<std::size_t>(Len) + 1, '\0');
-  std::vsnprintf(&Text[0], Text.size(), Format, Args);
-  std::size_t Done = StreamWrite(Text.data(), static_cast<std::size_t>(Len), S);
-  return Done == static_cast<std::size_t>(Len) ? Len : -1;
+  return StreamWrite(Text.data(), Text.size(), S) == Text.size() ? Len : -1;
 }
 
 int StreamPrintf(TStream *S, const char *Format, ...) {

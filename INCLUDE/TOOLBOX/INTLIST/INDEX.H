@@ -20,6 +20,8 @@ const int INTLIST_IDX_SIZE = 105;
 const int DESCRIPTION_SIZE = 28;
 
 void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes);
+// The entry count at the head of the index: 4 bytes, little-endian.
+void IDXCountToBytes(int32 Count, byte *Bytes);
 void IntListIDXFromBytes(const byte *Bytes, TIntListIDX &Entry);
 
 extern int32 IDXEntriesNumber;

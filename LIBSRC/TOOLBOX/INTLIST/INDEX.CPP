@@ -32,6 +32,8 @@ const int OFS_INTNO = 4, OFS_FST = 5, OFS_SEC = 10, OFS_SECREG = 15, OFS_CATEGOR
 
 }  // namespace
 
+void IDXCountToBytes(int32 Count, byte *Bytes) { PutLE32(Bytes, Count); }
+
 void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes) {
   PutLE32(Bytes, Entry.Position);
   Bytes[OFS_INTNO] = Entry.IntNo;
