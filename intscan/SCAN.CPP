@@ -33,7 +33,7 @@ int HexDigit(char C) {
 }  // namespace
 
 bool TakeSeparatorLine(const char *Line, TIntListIDX &Entry) {
-  if (std::strncmp(Line, SEPARATOR, 8) != 0) return false;
+  if (Line[0] != '-' || std::strncmp(Line, SEPARATOR, 8) != 0) return false;
   std::size_t Len = std::strlen(Line);
   char Category = Len > 8 ? Line[8] : '\0';
   if (Category == '!') return false;
@@ -95,7 +95,7 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries) {
   while (Error == 0) {
     File.ReadLn(Buffer, LINE_SIZE);
     if (Error != 0) return;
-    if (Buffer[0] != '-' || !TakeSeparatorLine(Buffer, Entry)) continue;
+    if (!TakeSeparatorLine(Buffer, Entry)) continue;
     File.ReadLn(Buffer, LINE_SIZE);
     if (Error != 0) return;
     TakeTitleLine(Buffer, Entry);

@@ -101,6 +101,10 @@ bool Settle(TStream *S) {
   return Ok;
 }
 
+// Where the bytes of the read-ahead that may be delivered end: a text file
+// ends at its first byte 26, which stays unread.
+inline std::size_t ReadEnd(const TStream *S) { return S->Text ? S->CtrlZ : S->Len; }
+
 // Makes sure the read-ahead holds at least one byte; false at the end.
 bool Fill(TStream *S) {
   if (S->State == READING && S->Pos < S->Len) return true;
@@ -200,22 +204,20 @@ std::size_t StreamRead(void *Buffer, std::size_t Size, TStream *S) {
   unsigned char *Out = static_cast<unsigned char *>(Buffer);
   std::size_t Done = 0;
   while (Done < Size && Fill(S)) {
+    std::size_t End = ReadEnd(S);
+    if (S->Pos == End) {
+      S->Eof = true;
+      break;
+    }
     if (!S->Text) {
-      std::size_t Take = std::min(Size - Done, S->Len - S->Pos);
+      std::size_t Take = std::min(Size - Done, End - S->Pos);
       std::memcpy(Out + Done, S->Buf + S->Pos, Take);
       S->Pos += Take;
       Done += Take;
       continue;
     }
-    while (Done < Size && S->Pos < S->Len) {
-      unsigned char C = S->Buf[S->Pos];
-      if (C == CTRL_Z) {
-        S->Eof = true;  // the file ends here; the byte stays unread
-        return Done;
-      }
-      ++S->Pos;
-      if (C != '\r') Out[Done++] = C;
-    }
+    for (; Done < Size && S->Pos < End; ++S->Pos)
+      if (S->Buf[S->Pos] != '\r') Out[Done++] = S->Buf[S->Pos];
   }
   return Done;
 }
@@ -272,10 +274,6 @@ inline __attribute__((always_inline)) std::size_t CopyLine(const unsigned char *
   return N;
 }
 
-}  // namespace
-
-namespace {
-
 // Drops the carriage returns from the Len bytes at Out, the first of them at
 // FirstCr (Len when there is none), and gives the number of bytes kept.
 inline std::size_t DropCarriageReturns(char *Out, std::size_t FirstCr, std::size_t Len) {
@@ -296,8 +294,7 @@ __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStre
   std::size_t Done = 0;
   bool Line = false;
   while (Done < Max && !Line && Fill(S)) {
-    // A text file ends at its first byte 26, which stays unread.
-    std::size_t End = S->Text ? S->CtrlZ : S->Len;
+    std::size_t End = ReadEnd(S);
     if (S->Pos == End) {
       S->Eof = true;
       break;
@@ -331,9 +328,9 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
   std::size_t Max = static_cast<std::size_t>(N - 1);
 
   // The usual case first: a whole line waiting in the read-ahead.
-  std::size_t Limit = S->Text ? S->CtrlZ : S->Len;
-  if (S->State == READING && S->Pos < Limit && !S->Err) {
-    std::size_t Room = std::min(Max, Limit - S->Pos);
+  std::size_t End = ReadEnd(S);
+  if (S->State == READING && S->Pos < End && !S->Err) {
+    std::size_t Room = std::min(Max, End - S->Pos);
     std::size_t FirstCr;
     std::size_t Lf = CopyLine(S->Buf + S->Pos, Room, Buffer, FirstCr);
     if (Lf < Room) {
@@ -372,23 +369,18 @@ long StreamTell(TStream *S) {
 }
 
 int StreamSeek(TStream *S, long Offset, int Origin) {
-  if (S == nullptr) return -1;
-  long long Base;
-  switch (Origin) {
-    case 0: Base = 0; break;
-    case 1: Base = StreamTell(S); break;
-    case 2: {
-      struct stat St;
-      if (S->State == WRITING && !WriteOut(S)) return -1;
-      if (fstat(S->Fd, &St) != 0) return -1;
-      Base = St.st_size;
-      break;
-    }
-    default: return -1;
+  if (S == nullptr || Origin < 0 || Origin > 2) return -1;
+  if (S->State == WRITING && !WriteOut(S)) return -1;
+  long long Base = 0;
+  if (Origin == 1) {
+    Base = StreamTell(S);
+  } else if (Origin == 2) {
+    struct stat St;
+    if (fstat(S->Fd, &St) != 0) return -1;
+    Base = St.st_size;
   }
   long long Target = Base + Offset;
   if (Target < 0) return -1;
-  if (S->State == WRITING && !WriteOut(S)) return -1;
   if (lseek(S->Fd, Target, SEEK_SET) < 0) return -1;
   S->State = IDLE;
   S->Pos = S->Len = S->CtrlZ = 0;

@@ -26,6 +26,11 @@ int32 GetLE32(const byte *Bytes) {
   return static_cast<int32>(V);
 }
 
+char *Put(char *To, const char *Text, std::size_t Len) {
+  std::memcpy(To, Text, Len);
+  return To + Len;
+}
+
 // Field offsets of the stored record.
 const int OFS_INTNO = 4, OFS_FST = 5, OFS_SEC = 10, OFS_SECREG = 15, OFS_CATEGORY = 18,
           OFS_SPECIAL = 19, OFS_TITLE = 25;
@@ -55,15 +60,6 @@ void IntListIDXFromBytes(const byte *Bytes, TIntListIDX &Entry) {
   std::memcpy(Entry.Special, Bytes + OFS_SPECIAL, sizeof Entry.Special);
   std::memcpy(Entry.Title, Bytes + OFS_TITLE, sizeof Entry.Title);
 }
-
-namespace {
-
-char *Put(char *To, const char *Text, std::size_t Len) {
-  std::memcpy(To, Text, Len);
-  return To + Len;
-}
-
-}  // namespace
 
 // "INT %02X - ", then "AH=  %s " or "AX=%s " or 8 blanks, then "; %s=  %s "
 // or "; %s=%s " or 10 blanks: 27 characters whenever SecReg has two.

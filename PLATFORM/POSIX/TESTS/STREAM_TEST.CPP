@@ -46,6 +46,17 @@ TEST_F(Stream, TextInputDropsCarriageReturnsAndEndsAtCtrlZ) {
   StreamClose(S);
 }
 
+TEST_F(Stream, TextBlockReadsDropCarriageReturnsAndStopAtCtrlZ) {
+  WriteFile(Path("R"), std::string("ab\r\ncd\x1A" "ef", 9));
+  TStream *S = StreamOpen(Path("R").c_str(), "rt");
+  char Buf[20];
+  EXPECT_EQ(StreamRead(Buf, sizeof Buf, S), 5u);
+  EXPECT_EQ(std::string(Buf, 5), "ab\ncd");
+  EXPECT_EQ(StreamTell(S), 6) << "the byte 26 stays unread";
+  EXPECT_EQ(StreamRead(Buf, sizeof Buf, S), 0u);
+  StreamClose(S);
+}
+
 TEST_F(Stream, TellCountsStoredBytes) {
   WriteFile(Path("T"), "abc\r\nde\nf\r\n");
   TStream *S = StreamOpen(Path("T").c_str(), "rt");
