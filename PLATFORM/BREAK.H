@@ -12,7 +12,7 @@ void BreakRestore();
 bool BreakPending();
 
 // Empties the keyboard buffer: what was typed at the terminal and not read
-// yet is dropped.
+// yet is dropped, when the program runs in the terminal's foreground.
 void BreakFlushKeyboard();
 
 #endif

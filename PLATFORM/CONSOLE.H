@@ -1,10 +1,17 @@
 // The text console: the screen that the programs draw on.
 //
 // The console is standard error. On a terminal the calls become ANSI/VT
-// sequences; anywhere else the texts go out plain and the cursor moves are
-// imitated with blanks and line ends.
+// sequences; anywhere else (and on a dumb terminal) the texts go out plain
+// and the cursor moves are imitated with blanks and line ends. The texts are
+// shown in the locale's characters: code page 437 becomes UTF-8 where the
+// locale is UTF-8, on a terminal or not.
+//
+// The screen of DOS is split here: what goes through standard output shows
+// on its own terminal, so clreol() clears the row there too.
 #ifndef PLATFORM_CONSOLE_H
 #define PLATFORM_CONSOLE_H
+
+#include <cstddef>
 
 void clrscr();
 void textattr(int NewAttr);
@@ -19,6 +26,13 @@ int cprintf(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 // Writes a host text (a file name, an environment value) at the cursor,
 // byte for byte, without any code page conversion.
 void ConsoleWriteHost(const char *Text);
+
+// The Len bytes of a host text, byte for byte, then the console's line end,
+// in one write.
+void ConsoleWriteHostLine(const char *Text, std::size_t Len);
+
+// True when the console is a terminal that takes escape sequences.
+bool ConsoleIsAnsiTerminal();
 
 // Forgets what was learnt about standard error, so that the next call looks
 // at it afresh (after standard error was redirected).

@@ -41,12 +41,14 @@ const char *DirNext(TDirSearch *Dir);
 enum TEntryKind { KIND_UNKNOWN, KIND_DIRECTORY, KIND_OTHER };
 TEntryKind DirLastKind(TDirSearch *Dir);
 
-// The DOS attribute byte of the entry Name of Dir.
+// The DOS attribute byte of the entry Name of Dir: 0 when the entry is
+// gone. An entry whose attributes cannot be read whole is read-only, so that
+// nothing is ever deleted on a guess.
 std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name);
 
-// Deletes the entry Name of Dir as DOS does, by the attribute byte that the
-// search found for it: a read-only entry, a directory and a volume label are
-// refused. True on success.
-bool DirDelete(TDirSearch *Dir, const char *Name, std::uint8_t Attr);
+// Deletes the entry Name of Dir as DOS does: its attributes are read at the
+// moment of the deletion, and a read-only entry, a directory and a volume
+// label are refused. True on success.
+bool DirDelete(TDirSearch *Dir, const char *Name);
 
 #endif

@@ -27,6 +27,10 @@ bool ProcessCurrentDir(char *Buffer, std::size_t Size);
 // Immediate exit: no exit handler runs, no file buffer is written out.
 [[noreturn]] void ProcessImmediateExit(int Code);
 
+// Output that cannot be written (a reader that has gone, a file-size limit)
+// makes the write fail instead of ending the process.
+void ProcessIgnoreOutputSignals();
+
 // The name of this platform, as shown to the user.
 const char *ProcessPlatformName();
 

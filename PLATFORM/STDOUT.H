@@ -1,7 +1,8 @@
 // Standard output of the programs.
 //
-// Unbuffered when it is a terminal, fully buffered otherwise. On a terminal
-// whose locale is UTF-8 the code page 437 texts are shown in UTF-8.
+// Unbuffered when it is a terminal, fully buffered otherwise. Where the
+// locale is UTF-8 the code page 437 texts are written in UTF-8, on a
+// terminal, a pipe or a file alike; elsewhere as they are.
 #ifndef PLATFORM_STDOUT_H
 #define PLATFORM_STDOUT_H
 
@@ -16,5 +17,13 @@ void OutWriteHost(const char *Text);
 
 // Writes out what standard output still holds.
 void OutFlush();
+
+// True when standard output is a terminal.
+bool OutIsTerminal();
+
+// Clears the rest of standard output's current row, when it is a terminal
+// of its own (the console clears its own terminal): with an escape sequence,
+// or with blanks on a dumb terminal. Anywhere else it does nothing.
+void OutClearRow();
 
 #endif

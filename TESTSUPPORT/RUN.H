@@ -21,9 +21,34 @@ struct TRunOptions {
   std::string Cwd;                                 // empty: unchanged
   bool StderrOnTerminal = false;                   // stderr on a pseudo-terminal
   bool StdoutOnTerminal = false;                   // stdout on the same terminal
+  bool StdoutNoReader = false;                     // stdout: a pipe whose reader has gone
+  bool StderrNoReader = false;                     // stderr: the same
+  bool DenyXattrReads = false;                     // the system refuses extended attribute reads (EPERM)
+  long FileSizeLimit = -1;                         // bytes a file may grow to; -1: no limit
 };
 
 TRunResult RunProgram(const std::string &Path, const TRunOptions &Options);
+
+// A program started with one of its outputs on a full pipe, now waiting in
+// its write to it.
+struct TBlockedChild {
+  int Pid = -1;          // the program
+  int Reap = -1;         // the process that tells how it ended
+  int ReadFd = -1;       // the pipe's reading end
+  int Terminal = -1;     // the terminal's master side, with InBackground
+  std::size_t Filled = 0;
+};
+
+// Starts Path with output Fd (1 or 2) on a full pipe and the other output on
+// /dev/null, and waits until the program blocks writing to it. With
+// InBackground the program runs as a background job of a terminal that is
+// its standard input. False when it never blocked.
+bool StartBlocked(const std::string &Path, const TRunOptions &Options, int Fd, bool InBackground,
+                  TBlockedChild &Child);
+
+// Drains the pipe and waits for the end: Out is what the program wrote to
+// the pipe; ExitCode is 99 when the program was stopped instead of ending.
+TRunResult FinishBlocked(TBlockedChild &Child);
 
 // A fresh folder below the build tree's scratch area, removed at exit.
 std::string MakeScratchDir(const std::string &Tag);

@@ -8,7 +8,7 @@
 const std::size_t FILTRE_MAX = 255;
 
 // The first run of characters above 0x20 in the arguments, taken as if
-// joined by blanks; empty when there is none.
+// joined by blanks, whole; empty when there is none.
 std::string FirstArgument(int Argc, const char *const *Argv);
 
 // False when the filter names a drive or a directory.
@@ -17,7 +17,9 @@ bool FiltreIsPlain(const std::string &Filtre);
 // DOS wildcard rules, extended to long names: filter and name are split at
 // their last '.', and each part matches on its own. '?' matches one
 // character, or nothing at the end of the part; '*' matches the rest of the
-// part; letters match in any case.
-bool FiltreMatches(const std::string &Filtre, const char *Name);
+// part; letters match in any case (ASCII letters only). With Utf8, a
+// character of the name is a valid UTF-8 sequence, or else one byte;
+// without, one byte.
+bool FiltreMatches(const std::string &Filtre, const char *Name, bool Utf8 = false);
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "FILTRE.H"
 #include "PLATFORM/BREAK.H"
+#include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/DIRSEARCH.H"
 #include "PLATFORM/PROCESS.H"
@@ -21,10 +22,12 @@ const int MAX_FILE_DEPTH = 25;
 const std::uint8_t DELETABLE = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_ARCH;
 
 std::string Filtre;
+bool Utf8Names = false;  // '?' stands for one UTF-8 character
 
 [[noreturn]] void Finish(int Code) {
-  BreakRestore();
+  // Pending output first, while a break still only sets a flag.
   OutFlush();
+  BreakRestore();
   ProcessExit(Code);
 }
 
@@ -39,9 +42,8 @@ void PollBreak() {
   if (BreakPending()) UserBreak();
 }
 
-void ShowPath(std::string Line) {
-  Line += "\r\n";
-  ConsoleWriteHost(Line.c_str());
+void ShowPath(const std::string &Path) {
+  ConsoleWriteHostLine(Path.data(), Path.size());
   PollBreak();
 }
 
@@ -54,9 +56,9 @@ bool IsDotOrDotDot(const char *Name) {
   return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
-void DeleteOne(TDirSearch *Dir, const std::string &Path, const char *Name, std::uint8_t Attr) {
+void DeleteOne(TDirSearch *Dir, const std::string &Path, const char *Name) {
   ShowPath(Path);
-  DirDelete(Dir, Name, Attr);  // a refusal is passed over in silence
+  DirDelete(Dir, Name);  // a refusal is passed over in silence
 }
 
 void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
@@ -76,12 +78,11 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
   // Then this directory's own files.
   DirRewind(Dir);
   while (const char *Found = DirNext(Dir)) {
-    if (!FiltreMatches(Filtre, Found)) continue;
-    std::uint8_t Attr = DirAttributes(Dir, Found);
-    if (!(Attr & DELETABLE)) continue;
+    if (!FiltreMatches(Filtre, Found, Utf8Names)) continue;
+    if (!(DirAttributes(Dir, Found) & DELETABLE)) continue;
     if (Depth > MAX_FILE_DEPTH) StackFault();
     std::string Name = Found;
-    DeleteOne(Dir, Path + "/" + Name, Name.c_str(), Attr);
+    DeleteOne(Dir, Path + "/" + Name, Name.c_str());
   }
 }
 
@@ -96,20 +97,27 @@ void Usage() {
   PollBreak();
 }
 
+[[noreturn]] void Refuse(const char *Message) {
+  cprintf("%s\r\n", Message);
+  PollBreak();
+  Finish(1);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  ProcessIgnoreOutputSignals();  // a console whose reader has gone costs the output only
   BreakInstall();
   Filtre = FirstArgument(argc, argv);
   if (Filtre.empty()) {
     Usage();
     Finish(0);
   }
-  if (!FiltreIsPlain(Filtre)) {
-    cprintf("The filter must be a file name pattern, without drive or directory.\r\n");
-    PollBreak();
-    Finish(1);
-  }
+  // The whole argument is checked before anything is searched: it is never
+  // cut to a length that would make it match other names.
+  if (Filtre.size() > FILTRE_MAX) Refuse("The filter must be at most 255 characters long.");
+  if (!FiltreIsPlain(Filtre)) Refuse("The filter must be a file name pattern, without drive or directory.");
+  Utf8Names = LocaleIsUtf8();
   if (TDirSearch *Start = DirOpenCurrent()) {
     WalkDir(Start, ".", 0);
     DirClose(Start);

@@ -31,5 +31,15 @@ void BreakRestore() {
 bool BreakPending() { return Pending != 0; }
 
 void BreakFlushKeyboard() {
-  if (isatty(0)) tcflush(0, TCIFLUSH);
+  // Only the terminal's foreground job owns what was typed; a job in the
+  // background would be stopped for touching it.
+  // SIGTTOU is held meanwhile, so that a move to the background between the
+  // test and the flush cannot stop the program either.
+  if (!isatty(0)) return;
+  sigset_t Hold, Saved;
+  sigemptyset(&Hold);
+  sigaddset(&Hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &Hold, &Saved);
+  if (tcgetpgrp(0) == getpgrp()) tcflush(0, TCIFLUSH);
+  sigprocmask(SIG_SETMASK, &Saved, nullptr);
 }

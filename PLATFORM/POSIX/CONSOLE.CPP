@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/STDOUT.H"
 #include "FORMAT.H"
+#include "ROW.H"
 
 namespace {
 
@@ -18,11 +20,11 @@ const int CONSOLE_FD = 2;
 
 struct TConsole {
   bool Known = false;
+  bool Tty = false;     // a terminal, which shows what is written as it comes
   bool Ansi = false;    // cursor control through escape sequences
   bool Colour = false;  // colours through escape sequences
-  bool Utf8 = false;    // code page 437 shown as UTF-8
-  int Col = 1;          // cursor, plain mode only
-  int Row = 1;
+  bool Utf8 = false;    // the locale's texts are UTF-8
+  TRow Row;             // plain mode only
 };
 
 TConsole Con;
@@ -31,12 +33,12 @@ void Detect() {
   if (Con.Known) return;
   Con = TConsole();
   Con.Known = true;
-  bool Tty = isatty(CONSOLE_FD) != 0;
+  Con.Tty = isatty(CONSOLE_FD) != 0;
   const char *Term = std::getenv("TERM");
-  Con.Ansi = Tty && !(Term != nullptr && std::strcmp(Term, "dumb") == 0);
+  Con.Ansi = Con.Tty && !(Term != nullptr && std::strcmp(Term, "dumb") == 0);
   const char *NoColour = std::getenv("NO_COLOR");
   Con.Colour = Con.Ansi && !(NoColour != nullptr && *NoColour != '\0');
-  Con.Utf8 = Tty && LocaleIsUtf8();
+  Con.Utf8 = LocaleIsUtf8();
 }
 
 void WriteAll(const char *Data, std::size_t Len) {
@@ -53,46 +55,30 @@ void WriteAll(const char *Data, std::size_t Len) {
 
 void WriteAll(const std::string &S) { WriteAll(S.data(), S.size()); }
 
-// Plain mode: the text as it goes out, with CR LF as a line end, and the
-// cursor followed along.
-void WritePlain(const char *Text, std::size_t Len) {
-  std::string Out;
-  Out.reserve(Len);
-  for (std::size_t I = 0; I < Len; ++I) {
-    char C = Text[I];
-    if (C == '\r' && I + 1 < Len && Text[I + 1] == '\n') continue;
-    Out.push_back(C);
-    if (C == '\n') {
-      ++Con.Row;
-      Con.Col = 1;
-    } else if (C == '\r') {
-      Con.Col = 1;
-    } else {
-      ++Con.Col;
-    }
-  }
+// Plain mode: the cursor is followed along.
+void WritePlain(const std::string &Out) {
+  Con.Row.Advance(Out.data(), Out.size(), Con.Utf8);
   WriteAll(Out);
 }
 
-void WriteText(const char *Text, std::size_t Len, bool Cp437) {
-  Detect();
+// A code page 437 text of the program: in the locale's characters, and in
+// plain mode with the console's CR LF as a line end.
+std::string ProgramText(const char *Text, std::size_t Len) {
+  std::string Out;
+  if (Con.Utf8) Cp437ToUtf8(Text, Len, Out);
+  else Out.assign(Text, Len);
   if (!Con.Ansi) {
-    if (Cp437 && Con.Utf8) {
-      std::string Converted;
-      Cp437ToUtf8(Text, Len, Converted);
-      WritePlain(Converted.data(), Converted.size());
-    } else {
-      WritePlain(Text, Len);
-    }
-    return;
+    std::size_t To = 0;
+    for (std::size_t I = 0; I < Out.size(); ++I)
+      if (!(Out[I] == '\r' && I + 1 < Out.size() && Out[I + 1] == '\n')) Out[To++] = Out[I];
+    Out.resize(To);
   }
-  if (Cp437 && Con.Utf8) {
-    std::string Converted;
-    Cp437ToUtf8(Text, Len, Converted);
-    WriteAll(Converted);
-  } else {
-    WriteAll(Text, Len);
-  }
+  return Out;
+}
+
+void Show(const std::string &Out) {
+  if (Con.Ansi) WriteAll(Out);
+  else WritePlain(Out);
 }
 
 // DOS orders the eight colours blue-green-red, ANSI red-green-blue.
@@ -108,9 +94,8 @@ void clrscr() {
     WriteAll("\x1b[2J\x1b[H", 7);
     return;
   }
-  if (Con.Col != 1) WriteAll("\n", 1);
-  Con.Col = 1;
-  Con.Row = 1;
+  if (Con.Row.Col != 1) WriteAll("\n", 1);
+  Con.Row = TRow();
 }
 
 void textattr(int NewAttr) {
@@ -138,22 +123,24 @@ void gotoxy(int X, int Y) {
     WriteAll(Seq, static_cast<std::size_t>(Len));
     return;
   }
+  // Only forwards: rows down with line ends, then columns right with blanks.
   std::string Out;
-  if (Y > Con.Row) {
-    Out.append(static_cast<std::size_t>(Y - Con.Row), '\n');
-    Con.Row = Y;
-    Con.Col = 1;
+  int Line = Con.Row.Line, Col = Con.Row.Col;
+  if (Y > Line) {
+    Out.append(static_cast<std::size_t>(Y - Line), '\n');
+    Line = Y;
+    Col = 1;
   }
-  if (Y == Con.Row && X > Con.Col) {
-    Out.append(static_cast<std::size_t>(X - Con.Col), ' ');
-    Con.Col = X;
-  }
-  WriteAll(Out);
+  if (Y == Line && X > Col) Out.append(static_cast<std::size_t>(X - Col), ' ');
+  WritePlain(Out);
 }
 
 void clreol() {
   Detect();
   if (Con.Ansi) WriteAll("\x1b[K", 3);
+  else if (Con.Tty) WriteAll(Con.Row.Clear());  // a dumb terminal: blanks
+  // The rows of standard output are on the screen too.
+  OutClearRow();
 }
 
 void textmode(int) {
@@ -166,8 +153,25 @@ int cprintf(const char *Format, ...) {
   va_start(Args, Format);
   int Len = FormatText(Text, Format, Args);
   va_end(Args);
-  if (Len >= 0) WriteText(Text.data(), Text.size(), true);
+  if (Len < 0) return Len;
+  Detect();
+  Show(ProgramText(Text.data(), Text.size()));
   return Len;
 }
 
-void ConsoleWriteHost(const char *Text) { WriteText(Text, std::strlen(Text), false); }
+void ConsoleWriteHost(const char *Text) {
+  Detect();
+  Show(Text);
+}
+
+void ConsoleWriteHostLine(const char *Text, std::size_t Len) {
+  Detect();
+  std::string Out(Text, Len);
+  Out += Con.Ansi ? "\r\n" : "\n";
+  Show(Out);
+}
+
+bool ConsoleIsAnsiTerminal() {
+  Detect();
+  return Con.Ansi;
+}

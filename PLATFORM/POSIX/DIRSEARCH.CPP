@@ -10,7 +10,12 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
+#ifdef __NR_getxattrat
+#include <linux/xattr.h>
+#endif
 
 struct TDirSearch {
   DIR *Stream = nullptr;
@@ -37,42 +42,74 @@ bool IsDotOrDotDot(const char *Name) {
   return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
+// getxattrat and its argument block, from the system headers where they
+// have them; the same number on every architecture otherwise.
+#ifdef __NR_getxattrat
+const long GETXATTRAT = __NR_getxattrat;
+typedef struct xattr_args TXattrArgs;
+#else
+const long GETXATTRAT = 464;
+struct TXattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+#endif
+
 // Reads the extended attribute Attr of the entry Name of the directory
 // DirFd, without following a link: through getxattrat where the kernel has
-// it (Linux 6.13), else through the directory's /proc/self/fd link.
+// it (Linux 6.13), else through the directory's /proc/self/fd link. Size 0
+// asks for the value's size.
 ssize_t GetXattrAt(int DirFd, const char *Name, const char *Attr, char *Value, std::size_t Size) {
-#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__NR_getxattrat) || defined(__x86_64__) || defined(__aarch64__)
   static bool NoGetXattrAt = false;
   if (!NoGetXattrAt) {
-    struct {
-      std::uint64_t Value;
-      std::uint32_t Size;
-      std::uint32_t Flags;
-    } Args = {reinterpret_cast<std::uintptr_t>(Value), static_cast<std::uint32_t>(Size), 0};
-    const long GETXATTRAT = 464;  // the same number on both
+    TXattrArgs Args{};
+    Args.value = reinterpret_cast<std::uintptr_t>(Value);
+    Args.size = static_cast<std::uint32_t>(Size);
     long Got = syscall(GETXATTRAT, DirFd, Name, AT_SYMLINK_NOFOLLOW, Attr, &Args, sizeof Args);
     if (Got >= 0 || errno != ENOSYS) return Got;
     NoGetXattrAt = true;
   }
 #endif
-  char Path[64 + 256];
-  int Len = std::snprintf(Path, sizeof Path, "/proc/self/fd/%d/%s", DirFd, Name);
-  if (Len < 0 || static_cast<std::size_t>(Len) >= sizeof Path) return -1;
-  return lgetxattr(Path, Attr, Value, Size);
+  std::string Path = "/proc/self/fd/" + std::to_string(DirFd) + "/" + Name;
+  return lgetxattr(Path.c_str(), Attr, Value, Size);
 }
 
-// The DOS bits that Samba keeps in user.DOSATTRIB ("0x" and hex digits);
-// -1 when the entry has none.
+const int SAMBA_NONE = -1;        // the entry has no Samba value
+const int SAMBA_UNREADABLE = -2;  // it may have one, but it cannot be read
+
+bool NoSuchAttribute(int Errno) { return Errno == ENODATA || Errno == ENOTSUP; }
+
+// The DOS bits that Samba keeps in user.DOSATTRIB: the text "0x" and hex
+// digits at its start, whatever follows (Samba stores a NUL and a binary
+// block after it).
 int SambaAttributes(int DirFd, const char *Name) {
-  char Value[64];
-  ssize_t Size = GetXattrAt(DirFd, Name, "user.DOSATTRIB", Value, sizeof Value - 1);
-  if (Size < 3) return -1;
-  Value[Size] = '\0';
-  if (Value[0] != '0' || (Value[1] != 'x' && Value[1] != 'X')) return -1;
-  if (!std::isxdigit(static_cast<unsigned char>(Value[2]))) return -1;
+  char Small[256];
+  std::vector<char> Large;
+  char *Value = Small;
+  std::size_t Room = sizeof Small;
+  ssize_t Size = -1;
+  for (int Try = 0; Try < 4; ++Try) {
+    Size = GetXattrAt(DirFd, Name, "user.DOSATTRIB", Value, Room);
+    if (Size >= 0) break;
+    if (NoSuchAttribute(errno)) return SAMBA_NONE;
+    if (errno != ERANGE) return SAMBA_UNREADABLE;
+    // Longer than the buffer: ask for its size, and read it again (it may
+    // have grown in between).
+    ssize_t Need = GetXattrAt(DirFd, Name, "user.DOSATTRIB", nullptr, 0);
+    if (Need < 0) return NoSuchAttribute(errno) ? SAMBA_NONE : SAMBA_UNREADABLE;
+    Large.resize(static_cast<std::size_t>(Need) + 64);
+    Value = Large.data();
+    Room = Large.size();
+  }
+  if (Size < 0) return SAMBA_UNREADABLE;
+  std::size_t Len = static_cast<std::size_t>(Size);
+  if (Len < 3 || Value[0] != '0' || (Value[1] != 'x' && Value[1] != 'X')) return SAMBA_NONE;
+  if (!std::isxdigit(static_cast<unsigned char>(Value[2]))) return SAMBA_NONE;
   unsigned Bits = 0;
-  for (const char *P = Value + 2; std::isxdigit(static_cast<unsigned char>(*P)); ++P) {
-    unsigned char C = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*P)));
+  for (std::size_t I = 2; I < Len && std::isxdigit(static_cast<unsigned char>(Value[I])); ++I) {
+    unsigned char C = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(Value[I])));
     Bits = (Bits << 4) | static_cast<unsigned>(C <= '9' ? C - '0' : C - 'a' + 10);
     Bits &= 0xFFFF;
   }
@@ -119,6 +156,7 @@ std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
   if ((St.st_mode & S_IWUSR) == 0) Attr |= FA_RDONLY;
   if (Name[0] == '.') Attr |= FA_HIDDEN;
   int Samba = SambaAttributes(Dir->Fd, Name);
+  if (Samba == SAMBA_UNREADABLE) return static_cast<std::uint8_t>(Attr | FA_RDONLY);
   if (Samba >= 0) {
     const unsigned Kept = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCH;
     Attr = static_cast<std::uint8_t>((Attr & ~Kept) | (static_cast<unsigned>(Samba) & Kept));
@@ -126,7 +164,9 @@ std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
   return Attr;
 }
 
-bool DirDelete(TDirSearch *Dir, const char *Name, std::uint8_t Attr) {
-  if (Attr & (FA_RDONLY | FA_DIREC | FA_LABEL)) return false;
+bool DirDelete(TDirSearch *Dir, const char *Name) {
+  // The attributes as they are now, not as the search found them: the
+  // entry may have changed while its path was shown.
+  if (DirAttributes(Dir, Name) & (FA_RDONLY | FA_DIREC | FA_LABEL)) return false;
   return unlinkat(Dir->Fd, Name, 0) == 0;
 }

@@ -1,6 +1,7 @@
 #include "PLATFORM/PROCESS.H"
 
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,5 +59,10 @@ bool ProcessCurrentDir(char *Buffer, std::size_t Size) {
 void ProcessExit(int Code) { std::exit(Code); }
 
 void ProcessImmediateExit(int Code) { _exit(Code); }
+
+void ProcessIgnoreOutputSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 const char *ProcessPlatformName() { return KARVO_PLATFORM_NAME; }

@@ -4,25 +4,37 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/CONSOLE.H"
 #include "FORMAT.H"
+#include "ROW.H"
 
 namespace {
 
 struct TStdOut {
+  bool Tty = false;
+  bool Ansi = false;           // a terminal that takes escape sequences
+  bool SameAsConsole = false;  // the very terminal the console is on
   bool Utf8 = false;
+  TRow Row;                    // on a terminal
   TStdOut() {
-    bool Tty = isatty(1) != 0;
+    Tty = isatty(1) != 0;
     // Unbuffered on a terminal, so that it keeps its place among the console
     // texts; fully buffered anywhere else.
     static char Buffer[65536];
     if (Tty) std::setvbuf(stdout, nullptr, _IONBF, 0);
     else std::setvbuf(stdout, Buffer, _IOFBF, sizeof Buffer);
-    Utf8 = Tty && LocaleIsUtf8();
+    const char *Term = std::getenv("TERM");
+    Ansi = Tty && !(Term != nullptr && std::strcmp(Term, "dumb") == 0);
+    struct stat Out, Err;
+    SameAsConsole = Tty && isatty(2) && fstat(1, &Out) == 0 && fstat(2, &Err) == 0 && Out.st_rdev == Err.st_rdev;
+    Utf8 = LocaleIsUtf8();
   }
 };
 
@@ -34,13 +46,19 @@ TStdOut &Out() {
 // Set up before main, ahead of any output.
 const bool SetUp = (Out(), true);
 
+void Put(const char *Text, std::size_t Len) {
+  TStdOut &O = Out();
+  if (O.Tty) O.Row.Advance(Text, Len, O.Utf8);
+  std::fwrite(Text, 1, Len, stdout);
+}
+
 void Emit(const char *Text, std::size_t Len, bool Cp437) {
   if (Cp437 && Out().Utf8) {
     std::string Converted;
     Cp437ToUtf8(Text, Len, Converted);
-    std::fwrite(Converted.data(), 1, Converted.size(), stdout);
+    Put(Converted.data(), Converted.size());
   } else {
-    std::fwrite(Text, 1, Len, stdout);
+    Put(Text, Len);
   }
 }
 
@@ -62,3 +80,16 @@ void OutWriteText(const char *Text) { Emit(Text, std::strlen(Text), true); }
 void OutWriteHost(const char *Text) { Emit(Text, std::strlen(Text), false); }
 
 void OutFlush() { std::fflush(stdout); }
+
+bool OutIsTerminal() { return Out().Tty; }
+
+void OutClearRow() {
+  TStdOut &O = Out();
+  if (!O.Tty || (O.SameAsConsole && ConsoleIsAnsiTerminal())) return;
+  if (O.Ansi) {
+    std::fwrite("\x1b[K", 1, 3, stdout);
+    return;
+  }
+  std::string Blanks = O.Row.Clear();
+  std::fwrite(Blanks.data(), 1, Blanks.size(), stdout);
+}

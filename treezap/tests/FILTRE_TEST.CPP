@@ -41,7 +41,33 @@ TEST(Filtre, FirstRunAboveBlankInTheArguments) {
     EXPECT_EQ(FirstArgument(static_cast<int>(Case.Args.size()), Case.Args.data()), Case.Filtre);
   std::string Long(300, 'x');
   const char *Args[] = {"treezap", Long.c_str()};
-  EXPECT_EQ(FirstArgument(2, Args).size(), FILTRE_MAX);
+  EXPECT_EQ(FirstArgument(2, Args), Long) << "never cut: a long filter is refused whole";
+}
+
+TEST(Filtre, InUtf8AQuestionMarkIsOneCharacter) {
+  struct {
+    const char *Filtre, *Name;
+    bool Utf8, Match;
+  } Cases[] = {
+      {"?.BAK", "\xC3\xA9.BAK", true, true},         // é
+      {"?.BAK", "\xC3\xA9.BAK", false, false},       // two bytes without UTF-8
+      {"??.BAK", "\xC3\xA9.BAK", false, true},
+      {"??.BAK", "\xC3\xA9.BAK", true, true},        // the second '?' matches nothing
+      {"?.BAK", "\xE2\x82\xAC.BAK", true, true},     // three bytes
+      {"?.BAK", "\xF0\x9F\x98\x80.BAK", true, true}, // four
+      {"?.BAK", "\xC3.BAK", true, true},             // a lone lead byte is one character
+      {"?.BAK", "\xC3\xC3.BAK", true, false},        // two of them are two
+      {"?.BAK", "\xE0\x80\x80.BAK", true, false},    // overlong: three characters
+      {"?.BAK", "\xED\xA0\x80.BAK", true, false},    // a surrogate: three
+      {"?.BAK", "\xC3\xA9\xC3\xA9.BAK", true, false},
+      {"A.?", "a.\xC3\xA9", true, true},             // in the extension too
+      {"A.?", "a.\xC3\xA9", false, false},
+      {"\xC3\xA9?.TXT", "\xC3\xA9\xC3\xA0.txt", true, true},
+      {"\xC3\x89.TXT", "\xC3\xA9.txt", true, false},  // case is ASCII only
+  };
+  for (const auto &Case : Cases)
+    EXPECT_EQ(FiltreMatches(Case.Filtre, Case.Name, Case.Utf8), Case.Match)
+        << Case.Filtre << " / " << Case.Name << (Case.Utf8 ? " UTF-8" : "");
 }
 
 TEST(Filtre, DrivesAndDirectoriesAreRefused) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ const char USAGE[] =
     "\n";
 
 class TreeZap : public ::testing::Test {
- protected:
+ public:
   std::string Root;
   void SetUp() override { Root = MakeScratchDir("tree"); }
   std::string P(const std::string &Rel) { return Root + "/" + Rel; }
@@ -122,19 +123,39 @@ TEST_F(TreeZap, AttributesDecide) {
   chmod(P("RO.BAK").c_str(), 0444);
   File("SAMBARO.BAK");
   Attr("SAMBARO.BAK", "0x21");
+  File("SAMBALONG.BAK");  // Samba's own form: text, NUL, binary block
+  std::string Long = std::string("0x21\0", 5) + std::string(200, '\x5A');
+  ASSERT_EQ(setxattr(P("SAMBALONG.BAK").c_str(), "user.DOSATTRIB", Long.data(), Long.size(), 0), 0);
   File("LATER.BAK");
   ASSERT_EQ(mkfifo(P("PIPE.BAK").c_str(), 0666), 0);
   TRunResult R = Zap({"*.bak"});
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_EQ(R.Err.find("NOARCH"), std::string::npos) << "no bit of 0x2F: neither shown nor deleted";
   EXPECT_TRUE(Exists("NOARCH.BAK"));
-  for (const char *Shown : {"./ARCH.BAK\n", "./RO.BAK\n", "./SAMBARO.BAK\n", "./LATER.BAK\n", "./PIPE.BAK\n"})
+  for (const char *Shown :
+       {"./ARCH.BAK\n", "./RO.BAK\n", "./SAMBARO.BAK\n", "./SAMBALONG.BAK\n", "./LATER.BAK\n", "./PIPE.BAK\n"})
     EXPECT_NE(R.Err.find(Shown), std::string::npos) << Shown;
   EXPECT_FALSE(Exists("ARCH.BAK"));
   EXPECT_TRUE(Exists("RO.BAK")) << "read-only is shown and kept";
   EXPECT_TRUE(Exists("SAMBARO.BAK"));
+  EXPECT_TRUE(Exists("SAMBALONG.BAK")) << "a long Samba value is read whole";
   EXPECT_FALSE(Exists("LATER.BAK")) << "the walk goes on";
   EXPECT_FALSE(Exists("PIPE.BAK")) << "a system entry is deleted";
+}
+
+TEST_F(TreeZap, AnAttributeThatCannotBeReadKeepsTheFile) {
+  File("A.BAK");
+  File("SUB.TXT");
+  TRunOptions O;
+  O.Args = {"*.BAK"};
+  O.Cwd = Root;
+  O.Env["LANG"] = "C";
+  O.DenyXattrReads = true;  // as a seccomp filter of a container does
+  TRunResult R = RunProgram(TREEZAP_PATH, O);
+  ASSERT_NE(R.ExitCode, 124) << "no seccomp filter here";
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "./A.BAK\n") << "shown as a read-only file is";
+  EXPECT_TRUE(Exists("A.BAK"));
 }
 
 TEST_F(TreeZap, HiddenAndSystemDirectoriesAreEntered) {
@@ -198,15 +219,87 @@ TEST_F(TreeZap, LinksInsideTheTreeAreNeitherEnteredNorFollowed) {
   EXPECT_TRUE(Exists("SUBLINK"));
 }
 
-TEST_F(TreeZap, FiltersWithADriveOrADirectoryAreRefused) {
+TEST_F(TreeZap, FiltersWithADriveOrADirectoryOrTooLongAreRefused) {
   Dir("sub");
   File("sub/A.BAK");
-  for (const char *Bad : {"sub/*.BAK", "C:*.BAK", "..\\*.BAK"}) {
-    TRunResult R = Zap({Bad});
-    EXPECT_EQ(R.ExitCode, 1) << Bad;
-    EXPECT_EQ(R.Err, "The filter must be a file name pattern, without drive or directory.\n");
+  std::string A251(251, 'A');
+  File(A251 + ".BAK");
+  const char *Place = "The filter must be a file name pattern, without drive or directory.\n";
+  const char *Length = "The filter must be at most 255 characters long.\n";
+  struct {
+    std::string Filtre;
+    const char *Message;
+  } Cases[] = {
+      {"sub/*.BAK", Place},
+      {"C:*.BAK", Place},
+      {"..\\*.BAK", Place},
+      {A251 + ".BAKX", Length},  // cut to 255 it would match the file above
+      {std::string(256, '*') + "/x", Length},
+      {std::string(255, '*') + "/x", Length},
+      {std::string(200, '*') + "/x", Place},
+  };
+  for (const auto &Case : Cases) {
+    TRunResult R = Zap({Case.Filtre});
+    EXPECT_EQ(R.ExitCode, 1) << Case.Filtre;
+    EXPECT_EQ(R.Err, Case.Message) << Case.Filtre;
   }
   EXPECT_TRUE(Exists("sub/A.BAK"));
+  EXPECT_TRUE(Exists(A251 + ".BAK"));
+  // 255 characters are still a filter.
+  TRunResult R = Zap({A251 + ".BA?"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_FALSE(Exists(A251 + ".BAK"));
+}
+
+TEST_F(TreeZap, NamesAreShownByteForByte) {
+  File("A\r\nB.BAK");
+  File("C\rD.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Err.find("./A\r\nB.BAK\n"), std::string::npos);
+  EXPECT_NE(R.Err.find("./C\rD.BAK\n"), std::string::npos);
+  EXPECT_FALSE(Exists("A\r\nB.BAK"));
+}
+
+TEST_F(TreeZap, InAUtf8LocaleAQuestionMarkIsOneCharacter) {
+  File("\xC3\xA9.BAK");       // é
+  File("\xE2\x82\xAC\xC3\xA9.BAK");  // €é: two characters
+  File("\xFF.BAK");            // not UTF-8: one character a byte
+  for (const char *Lang : {"C", "C.UTF-8"}) {
+    TRunOptions O;
+    O.Args = {"?.BAK"};
+    O.Cwd = Root;
+    O.Env["LANG"] = Lang;
+    TRunResult R = RunProgram(TREEZAP_PATH, O);
+    EXPECT_EQ(R.ExitCode, 0);
+    if (std::string(Lang) == "C") {
+      EXPECT_EQ(R.Err, "./\xFF.BAK\n") << "in C a character is a byte";
+      File("\xFF.BAK");
+    } else {
+      EXPECT_NE(R.Err.find("./\xC3\xA9.BAK\n"), std::string::npos);
+      EXPECT_NE(R.Err.find("./\xFF.BAK\n"), std::string::npos);
+      EXPECT_EQ(R.Err.find("\xE2"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(Exists("\xC3\xA9.BAK"));
+  EXPECT_TRUE(Exists("\xE2\x82\xAC\xC3\xA9.BAK"));
+}
+
+TEST_F(TreeZap, AConsoleWithoutReaderCostsTheOutputOnly) {
+  Dir("SUB");
+  for (const char *Name : {"A.BAK", "B.BAK", "SUB/C.BAK", "KEEP.TXT"}) File(Name);
+  for (bool Stdout : {false, true}) {
+    TRunOptions O;
+    O.Args = {"*.BAK"};
+    O.Cwd = Root;
+    O.StderrNoReader = true;
+    O.StdoutNoReader = Stdout;
+    TRunResult R = RunProgram(TREEZAP_PATH, O);
+    EXPECT_EQ(R.Signal, 0);
+    EXPECT_EQ(R.ExitCode, 0);
+  }
+  EXPECT_FALSE(Exists("A.BAK") || Exists("B.BAK") || Exists("SUB/C.BAK")) << "the walk completes";
+  EXPECT_TRUE(Exists("KEEP.TXT"));
 }
 
 class TreeZapDepth : public TreeZap {
@@ -258,63 +351,89 @@ TEST_F(TreeZapDepth, ADirectory27LevelsBelowStopsTheWalk) {
   EXPECT_TRUE(Exists("A.BAK")) << "the start directory's files come last";
 }
 
-// The break: the console write of the first path blocks on a full pipe, the
-// user breaks, and the pipe is drained.
-TEST_F(TreeZap, UserBreakKeepsTheFileJustShown) {
+// The console write of the first path blocks on a full pipe; what happens
+// meanwhile is up to each test.
+class TreeZapBlocked : public TreeZap {
+ protected:
+  TBlockedChild Child;
+  bool Start(int Fd = 2, bool InBackground = false) {
+    TRunOptions O;
+    O.Args = {"*.BAK"};
+    O.Cwd = Root;
+    O.Env["LANG"] = "C";
+    return StartBlocked(TREEZAP_PATH, O, Fd, InBackground, Child);
+  }
+};
+
+TEST_F(TreeZapBlocked, UserBreakKeepsTheFileJustShown) {
   File("A.BAK");
-  int Pipe[2];
-  ASSERT_EQ(pipe(Pipe), 0);
-  fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
-  std::string Junk(4096, 'j');
-  std::size_t Filled = 0;
-  for (;;) {
-    ssize_t N = write(Pipe[1], Junk.data(), Junk.size());
-    if (N <= 0) break;
-    Filled += static_cast<std::size_t>(N);
-  }
-  for (;;) {  // down to the last byte
-    ssize_t N = write(Pipe[1], "j", 1);
-    if (N <= 0) break;
-    ++Filled;
-  }
-  fcntl(Pipe[1], F_SETFL, 0);
-  pid_t Pid = fork();
-  if (Pid == 0) {
-    if (chdir(Root.c_str()) != 0) _exit(126);
-    dup2(Pipe[1], 2);
-    int Null = open("/dev/null", O_RDWR);
-    dup2(Null, 1);
-    dup2(Null, 0);
-    for (int Fd = 3; Fd < 1024; ++Fd) close(Fd);
-    execl(TREEZAP_PATH, TREEZAP_PATH, "*.BAK", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(Pipe[1]);
-  // Wait until the child sits in its write to standard error.
-  std::string SysCall = "/proc/" + std::to_string(Pid) + "/syscall";
-  std::string Blocked = std::to_string(SYS_write) + " 0x2 ";
-  bool Seen = false;
-  for (int I = 0; I < 20000 && !Seen; ++I) {
-    Seen = ReadFile(SysCall).compare(0, Blocked.size(), Blocked) == 0;
-    if (!Seen) usleep(500);
-  }
-  ASSERT_TRUE(Seen) << "the child never blocked on its console";
-  kill(Pid, SIGINT);
-  std::string All;
-  char Buf[65536];
-  for (;;) {
-    ssize_t N = read(Pipe[0], Buf, sizeof Buf);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) break;
-    All.append(Buf, static_cast<std::size_t>(N));
-  }
-  close(Pipe[0]);
-  int Status = 0;
-  waitpid(Pid, &Status, 0);
-  ASSERT_TRUE(WIFEXITED(Status));
-  EXPECT_EQ(WEXITSTATUS(Status), 255);
-  EXPECT_EQ(All.substr(Filled), "./A.BAK\n^C\n");
+  ASSERT_TRUE(Start()) << "the child never blocked on its console";
+  kill(Child.Pid, SIGINT);
+  TRunResult R = FinishBlocked(Child);
+  EXPECT_EQ(R.ExitCode, 255);
+  EXPECT_EQ(R.Out, "./A.BAK\n^C\n");
   EXPECT_TRUE(Exists("A.BAK")) << "the file whose path was just shown stays";
+}
+
+TEST_F(TreeZapBlocked, ABreakInABackgroundJobEndsIt) {
+  File("A.BAK");
+  ASSERT_TRUE(Start(2, true)) << "the child never blocked on its console";
+  kill(Child.Pid, SIGINT);
+  TRunResult R = FinishBlocked(Child);
+  EXPECT_NE(R.ExitCode, 99) << "stopped by the terminal instead of ending";
+  EXPECT_EQ(R.ExitCode, 255);
+  EXPECT_EQ(R.Out, "./A.BAK\n^C\n");
+  EXPECT_TRUE(Exists("A.BAK"));
+}
+
+// While the path is shown, the file turns read-only: DOS tests the
+// attribute when the deletion runs, and so does treezap.
+TEST_F(TreeZapBlocked, AFileThatTurnsReadOnlyWhileShownStays) {
+  struct {
+    const char *What;
+    std::function<void(TreeZap &)> Change;
+  } Cases[] = {
+      {"chmod", [](TreeZap &T) { chmod(T.P("A.BAK").c_str(), 0444); }},
+      {"Samba attribute", [](TreeZap &T) { T.Attr("A.BAK", "0x21"); }},
+      {"replaced by a read-only file",
+       [](TreeZap &T) {
+         unlink(T.P("A.BAK").c_str());
+         WriteFile(T.P("A.BAK"), "new");
+         chmod(T.P("A.BAK").c_str(), 0444);
+       }},
+      {"replaced by a directory",
+       [](TreeZap &T) {
+         unlink(T.P("A.BAK").c_str());
+         T.Dir("A.BAK");
+       }},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    File("A.BAK");
+    ASSERT_TRUE(Start());
+    Case.Change(*this);
+    TRunResult R = FinishBlocked(Child);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Out, "./A.BAK\n");
+    EXPECT_TRUE(Exists("A.BAK"));
+    std::string Cleanup = "chmod -R u+w '" + P("A.BAK") + "'; rm -rf '" + P("A.BAK") + "'";
+    ASSERT_EQ(std::system(Cleanup.c_str()), 0);
+  }
+}
+
+// The stop message waits on a full standard output when the user breaks.
+TEST_F(TreeZapBlocked, ABreakDuringTheStopMessageEndsWithACodeOfItsOwn) {
+  std::string Rel;
+  for (int I = 1; I <= 27; ++I) {
+    Rel += (I > 1 ? "/" : "") + std::string("d") + std::to_string(I);
+    Dir(Rel);
+  }
+  ASSERT_TRUE(Start(1)) << "the child never blocked on its standard output";
+  kill(Child.Pid, SIGINT);
+  TRunResult R = FinishBlocked(Child);
+  EXPECT_EQ(R.Signal, 0);
+  EXPECT_TRUE(R.ExitCode == 202 || R.ExitCode == 255) << R.ExitCode;
+  EXPECT_EQ(R.Out, "Runtime error 202 at 0000:0000.\r\n");
 }
 
 }  // namespace

@@ -106,14 +106,54 @@ TEST(ConsoleTerminal, DumbTerminalGetsPlainText) {
   EXPECT_EQ(Out, "x  y");
 }
 
-TEST(ConsoleTerminal, Cp437IsShownInUtf8OnAUtf8TerminalOnly) {
+TEST(ConsoleTerminal, Cp437IsShownInUtf8WhereTheLocaleIsUtf8) {
   auto Draw = [] {
     cprintf("\xF9\xE1");
     ConsoleWriteHost("\xC3\xA9");  // a host name in UTF-8 passes unchanged
   };
   EXPECT_EQ(Capture(true, {"xterm", nullptr, "C.UTF-8"}, Draw), "\u2219\u00DF\u00E9");
   EXPECT_EQ(Capture(true, {"xterm", nullptr, "C"}, Draw), "\xF9\xE1\xC3\xA9");
-  EXPECT_EQ(Capture(false, {"xterm", nullptr, "C.UTF-8"}, Draw), "\xF9\xE1\xC3\xA9");
+  EXPECT_EQ(Capture(false, {"xterm", nullptr, "C.UTF-8"}, Draw), "\u2219\u00DF\u00E9") << "a pipe too";
+  EXPECT_EQ(Capture(false, {"xterm", nullptr, "C"}, Draw), "\xF9\xE1\xC3\xA9");
+}
+
+TEST(ConsolePlain, ColumnsAreCharacters) {
+  // The blanks that stand for a cursor move count what the user sees.
+  auto Draw = [] {
+    cprintf("\xF9\xE1");
+    gotoxy(10, 1);
+    cprintf("X");
+  };
+  for (bool Terminal : {false, true}) {
+    EXPECT_EQ(Capture(Terminal, {"dumb", nullptr, "C.UTF-8"}, Draw), "\u2219\u00DF" + std::string(7, ' ') + "X");
+    EXPECT_EQ(Capture(Terminal, {"dumb", nullptr, "C"}, Draw), "\xF9\xE1" + std::string(7, ' ') + "X");
+  }
+}
+
+TEST(ConsolePlain, HostLinesPassByteForByte) {
+  auto Draw = [] {
+    ConsoleWriteHostLine("./A\r\nB", 6);
+    cprintf("x\r\n");
+  };
+  EXPECT_EQ(Capture(false, Xterm, Draw), "./A\r\nB\nx\n");
+  EXPECT_EQ(Capture(true, Xterm, Draw), "./A\r\nB\r\nx\r\n");
+}
+
+TEST(ConsoleTerminal, ClearingTheRowOfADumbTerminalWritesBlanks) {
+  std::string Out = Capture(true, {"dumb", nullptr, "C"}, [] {
+    cprintf("abcdef\r");
+    clreol();
+    cprintf("xy");
+    gotoxy(5, 1);
+    clreol();
+  });
+  EXPECT_EQ(Out, "abcdef\r      \rxy  ");
+  // Not on a pipe: a log reads naturally.
+  EXPECT_EQ(Capture(false, {"dumb", nullptr, "C"}, [] {
+              cprintf("abcdef\r");
+              clreol();
+            }),
+            "abcdef\r");
 }
 
 TEST(ConsolePlain, CursorMovesBecomeBlanksAndLineEnds) {

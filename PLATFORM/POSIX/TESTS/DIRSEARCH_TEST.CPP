@@ -57,20 +57,25 @@ TEST_F(DirSearch, AttributesFollowTheEntryKind) {
 }
 
 TEST_F(DirSearch, SambaAttributesReplaceTheDerivedOnes) {
+  // As Samba writes it: the text, a NUL, then a binary block that makes the
+  // value longer than any small buffer.
+  std::string SambaForm = std::string("0x21\0", 5) + std::string(400, '\xAA');
   struct {
-    const char *Value;
+    std::string Value;
     int Attr;
   } Cases[] = {
       {"0x0", 0}, {"0x20", FA_ARCH}, {"0x21", FA_ARCH | FA_RDONLY}, {"0x6", FA_HIDDEN | FA_SYSTEM},
       {"0x10", 0},          // the directory bit comes from the entry itself
       {"0xff", 0x27},       // only read-only, hidden, system and archive are taken
       {"junk", FA_ARCH},    // not a Samba value: ignored
+      {SambaForm, FA_ARCH | FA_RDONLY},
+      {"0x2" + std::string(300, '0'), 0},  // a long text: its last four digits
   };
   for (const auto &Case : Cases) {
     WriteFile("f", "x");
-    ASSERT_EQ(setxattr("f", "user.DOSATTRIB", Case.Value, strlen(Case.Value), 0), 0);
+    ASSERT_EQ(setxattr("f", "user.DOSATTRIB", Case.Value.data(), Case.Value.size(), 0), 0);
     Open();
-    EXPECT_EQ(DirAttributes(Dir, "f"), Case.Attr) << Case.Value;
+    EXPECT_EQ(DirAttributes(Dir, "f"), Case.Attr) << Case.Value.substr(0, 8);
     unlink("f");
   }
   mkdir("d", 0777);
@@ -114,7 +119,7 @@ TEST_F(DirSearch, DeletionRefusesReadOnlyAndDirectories) {
   mkdir("dir", 0777);
   ASSERT_EQ(symlink("plain", "link"), 0);
   Open();
-  auto Delete = [this](const char *Name) { return DirDelete(Dir, Name, DirAttributes(Dir, Name)); };
+  auto Delete = [this](const char *Name) { return DirDelete(Dir, Name); };
   EXPECT_TRUE(Delete("link"));
   EXPECT_TRUE(FileExists("plain")) << "a link is removed, never its target";
   EXPECT_TRUE(Delete("plain"));
@@ -122,11 +127,26 @@ TEST_F(DirSearch, DeletionRefusesReadOnlyAndDirectories) {
   EXPECT_FALSE(Delete("samba_ro"));
   EXPECT_FALSE(Delete("dir"));
   EXPECT_FALSE(Delete("missing"));
-  EXPECT_FALSE(DirDelete(Dir, "ro", FA_ARCH | FA_DIREC)) << "refused by the attribute byte found";
   EXPECT_FALSE(FileExists("plain"));
   EXPECT_TRUE(FileExists("ro"));
   EXPECT_TRUE(FileExists("samba_ro"));
   EXPECT_TRUE(FileExists("dir"));
+}
+
+TEST_F(DirSearch, DeletionLooksAtTheEntryAsItIsNow) {
+  WriteFile("late_ro", "");
+  WriteFile("late_samba", "");
+  WriteFile("swapped", "");
+  Open();
+  for (const char *Name : {"late_ro", "late_samba", "swapped"}) ASSERT_EQ(DirAttributes(Dir, Name), FA_ARCH);
+  chmod("late_ro", 0444);
+  setxattr("late_samba", "user.DOSATTRIB", "0x1", 3, 0);
+  unlink("swapped");
+  mkdir("swapped", 0777);
+  EXPECT_FALSE(DirDelete(Dir, "late_ro"));
+  EXPECT_FALSE(DirDelete(Dir, "late_samba"));
+  EXPECT_FALSE(DirDelete(Dir, "swapped"));
+  EXPECT_TRUE(FileExists("late_ro") && FileExists("late_samba") && FileExists("swapped"));
 }
 
 TEST_F(DirSearch, SubDirectoriesOpenButLinksDoNot) {
