@@ -27,8 +27,8 @@ const char Copyright[] = "Copyright (c) 2026 KARVO Project Authors";
 static_assert(sizeof Copyright - 1 == 40, "the notice fills columns 40 to 79");
 
 boolean ErrorMessages(char *Message) {
-  if (Error != 200 && Error != 201) return FALSE;
-  std::strcpy(Message, Messages[Error - 200]);
+  if (Error != ERR_NO_KARVOPATH && Error != ERR_PATH_TOO_LONG) return FALSE;
+  std::strcpy(Message, Messages[Error - ERR_NO_KARVOPATH]);
   return TRUE;
 }
 
@@ -39,13 +39,13 @@ void ToUpper(char *S) {
 
 void ShowBanner() {
   clrscr();
-  textattr(31);
+  textattr(ATTR_BANNER);
   gotoxy(1, 1);
   clreol();
   cprintf("K\xF9" "A\xF9" "R\xF9" "V\xF9" "O  V2.00\xE1");
   gotoxy(40, 1);
   cprintf("%s", Copyright);
-  textattr(7);
+  textattr(ATTR_NORMAL);
   gotoxy(1, 4);
 }
 
@@ -61,13 +61,13 @@ void InitBasic(const char *Arg) {
   }
   const char *Value = ProcessGetEnv("KARVOPATH");
   if (Value == nullptr) {
-    Error = 200;
+    Error = ERR_NO_KARVOPATH;
     if (ErrorViewer != nullptr) ErrorViewer();
     return;
   }
   // Room is kept for the final '/' of KarvoPath; nothing is ever cut.
   if (std::strlen(Value) > PATH_BLOCK_SIZE - 2 || std::strlen(Arg) > PATH_BLOCK_SIZE - 1) {
-    Error = 201;
+    Error = ERR_PATH_TOO_LONG;
     if (ErrorViewer != nullptr) ErrorViewer();
     return;
   }

@@ -31,8 +31,8 @@ const char *const Messages[10] = {
 
 boolean ErrorMessages(char *Message) {
   int MessageNo;
-  if (Error == 100) MessageNo = 0;
-  else if (Error >= 110 && Error <= 118) MessageNo = Error - 109;
+  if (Error == ERR_NO_MEMORY) MessageNo = 0;
+  else if (Error >= ERR_DISK_OPEN && Error <= ERR_NO_MORE_HANDLERS) MessageNo = Error - ERR_DISK_OPEN + 1;
   else return FALSE;
   std::strcpy(Message, Messages[MessageNo]);
   return TRUE;
@@ -53,7 +53,7 @@ void *SafeMAlloc(int32 Size) {
   // The heap hands out blocks below 64 KiB only.
   void *Block = (Size >= 0 && Size < 65536) ? std::malloc(Size == 0 ? 1 : static_cast<std::size_t>(Size))
                                             : nullptr;
-  if (Block == nullptr) Error = 100;
+  if (Block == nullptr) Error = ERR_NO_MEMORY;
   return Block;
 }
 
@@ -65,7 +65,7 @@ void SafeFreeBlock(void **Block) {
 
 void AddErrorHandler(PErrorHandler ErrorHandler) {
   if (NbErrorHandlers == MAX_ERROR_HANDLERS) {
-    Error = 118;
+    Error = ERR_NO_MORE_HANDLERS;
     if (ErrorViewer != nullptr) ErrorViewer();
     return;
   }
@@ -84,12 +84,12 @@ void FatalError() {
   GetErrorMessage(Message);
   OutFlush();  // what was printed comes before the screen
   textmode(3);
-  textattr(76);
+  textattr(ATTR_FATAL);
   clreol();
   cprintf("Fatal system error\r\n");
   clreol();
   cprintf("%s\r\n", Message);
-  textattr(7);
+  textattr(ATTR_NORMAL);
   cprintf("\r\n\r\n");
   ProcessImmediateExit(1);
 }

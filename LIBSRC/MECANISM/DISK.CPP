@@ -29,48 +29,48 @@ void TDisk::Open(char *Name, int16 Acces) {
     case DISK_WRITE | DISK_TEXT: Access = "wt"; break;
     case DISK_READ | DISK_TEXT: Access = "rt"; break;
     default:
-      Error = 110;
+      Error = ERR_DISK_OPEN;
       ToSlash(Name);
       return;
   }
   FileHandle = StreamOpen(Name, Access);
   Held = FileHandle != nullptr;
-  if (!Held) Error = 110;
+  if (!Held) Error = ERR_DISK_OPEN;
   ToSlash(Name);
 }
 
 void TDisk::Close() {
   if (Error != 0 || !Held) return;
   Held = false;
-  if (StreamClose(FileHandle) != 0) Error = 114;
+  if (StreamClose(FileHandle) != 0) Error = ERR_DISK_CLOSE;
 }
 
 void TDisk::Read(void *Buffer, int16 Size) {
   if (Error != 0) return;
   if (!Held || Size < 0) {
     LastRead = 0;
-    Error = 112;
+    Error = ERR_DISK_READ;
     return;
   }
   LastRead = static_cast<int16>(StreamRead(Buffer, static_cast<std::size_t>(Size), FileHandle));
   if (LastRead == Size) return;
-  Error = LastRead > 0 ? 116 : 112;
+  Error = LastRead > 0 ? ERR_DISK_EOF : ERR_DISK_READ;
 }
 
 void TDisk::Write(const void *Buffer, int16 Size) {
   if (Error != 0) return;
   if (!Held || Size < 0) {
-    Error = 113;
+    Error = ERR_DISK_WRITE;
     return;
   }
   if (StreamWrite(Buffer, static_cast<std::size_t>(Size), FileHandle) < static_cast<std::size_t>(Size))
-    Error = 113;
+    Error = ERR_DISK_WRITE;
 }
 
 int32 TDisk::Seek(int32 Depl, signed char Mode) {
   if (Error != 0) return 0;
   if (!Held || StreamSeek(FileHandle, Depl, Mode) != 0) {
-    Error = 115;
+    Error = ERR_DISK_SEEK;
     return 0;
   }
   return Depl;
@@ -85,7 +85,7 @@ void TDisk::ReadLn(char *Buffer, int16 MaxLength) {
   if (Error != 0) return;
   std::size_t Length = 0;
   if (!Held || MaxLength < 1 || StreamGets(Buffer, MaxLength, FileHandle, &Length) == nullptr) {
-    Error = 116;
+    Error = ERR_DISK_EOF;
     return;
   }
   // The line read stops at its first line feed, so that is the last byte.

@@ -54,15 +54,15 @@ bool Resolve(const std::string &Dir, const std::string &Component, std::string &
     Found = Component;
     return true;
   }
-  std::vector<std::string> Candidates;
-  if (IsLongerThan83(Component)) Candidates.push_back(DosCut83(Component));
-  Candidates.push_back(Component);
-  for (const std::string &Candidate : Candidates) {
-    if (Exists(Join(Dir, Candidate))) {
-      Found = Candidate;
+  // The 8.3 cut first, as DOS would have stored it, then the name as given.
+  const std::string Cut = IsLongerThan83(Component) ? DosCut83(Component) : std::string();
+  for (const std::string *Candidate : {&Cut, &Component}) {
+    if (Candidate->empty()) continue;
+    if (Exists(Join(Dir, *Candidate))) {
+      Found = *Candidate;
       return true;
     }
-    if (FindCaseless(Dir, Candidate, Found)) return true;
+    if (FindCaseless(Dir, *Candidate, Found)) return true;
   }
   return false;
 }

@@ -37,7 +37,7 @@ TScan Scan(const std::string &List) {
   FileIDX->Write(Zero, 4);
   TScan Result;
   ScanList(*File, *FileIDX, Result.Count);
-  EXPECT_EQ(Error, 116) << "the end of the list ends the scan";
+  EXPECT_EQ(Error, ERR_DISK_EOF) << "the end of the list ends the scan";
   Error = 0;
   delete FileIDX;
   delete File;
@@ -173,7 +173,7 @@ TEST(ScanRules, AFailedRecordEndsTheScanWithoutCountingIt) {
   TDisk FileIDX(Full, DISK_WRITE);
   int32 Count = 0;
   ScanList(File, FileIDX, Count);
-  EXPECT_EQ(Error, 113);
+  EXPECT_EQ(Error, ERR_DISK_WRITE);
   EXPECT_LT(Count, 2000);
   EXPECT_GT(Count, 0) << "the records before the full buffer were taken";
   Error = 0;

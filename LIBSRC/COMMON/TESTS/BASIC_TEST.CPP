@@ -62,7 +62,7 @@ TEST_F(Basic, MissingKarvoPathGoesToTheViewer) {
   unsetenv("KARVOPATH");
   InitBasic("/bin/prog");
   EXPECT_EQ(ViewerCalls, 1);
-  EXPECT_EQ(ViewerError, 200);
+  EXPECT_EQ(ViewerError, ERR_NO_KARVOPATH);
   char Message[ERROR_MESSAGE_SIZE];
   GetErrorMessage(Message);
   EXPECT_STREQ(Message, "Environement variable KARVOPATH missing");
@@ -79,7 +79,7 @@ TEST_F(Basic, PathsThatDoNotFitAreRefusedNeverCut) {
   setenv("KARVOPATH", (Fits + "a").c_str(), 1);
   InitBasic("/bin/prog");
   EXPECT_EQ(ViewerCalls, 1);
-  EXPECT_EQ(ViewerError, 201);
+  EXPECT_EQ(ViewerError, ERR_PATH_TOO_LONG);
   char Message[ERROR_MESSAGE_SIZE];
   GetErrorMessage(Message);
   EXPECT_STREQ(Message, "Path too long for the system areas");
@@ -89,7 +89,7 @@ TEST_F(Basic, PathsThatDoNotFitAreRefusedNeverCut) {
   setenv("KARVOPATH", "/k", 1);
   InitBasic(("/" + std::string(299, 'p')).c_str());
   EXPECT_EQ(ViewerCalls, 2);
-  EXPECT_EQ(ViewerError, 201);
+  EXPECT_EQ(ViewerError, ERR_PATH_TOO_LONG);
 }
 
 TEST_F(Basic, DoneBasicTwiceIsHarmless) {

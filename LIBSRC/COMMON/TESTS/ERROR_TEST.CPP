@@ -72,7 +72,7 @@ TEST(Error, TheTableHoldsFiftyHandlers) {
   EXPECT_EQ(Error, 0);
   EXPECT_EQ(ViewerCalls, 0);
   for (int I = 0; I < 5; ++I) AddErrorHandler(AnswersDontKnow);
-  EXPECT_EQ(Error, 118);
+  EXPECT_EQ(Error, ERR_NO_MORE_HANDLERS);
   EXPECT_EQ(ViewerCalls, 5);
   EXPECT_EQ(MessageOf(105), "from the third handler") << "nothing was added past 50";
 }
@@ -106,7 +106,7 @@ TEST(ErrorDeath, FatalErrorShowsTwoRowsAndWritesOutNoFile) {
         InitError();
         TStream *S = StreamOpen(Name.c_str(), "wt");
         StreamPrintf(S, "never written\n");
-        Error = 110;
+        Error = ERR_DISK_OPEN;
         FatalError();
       },
       ::testing::ExitedWithCode(1), "^Fatal system error\nImpossible to open a disk file\n\n\n$");
@@ -119,7 +119,7 @@ TEST(Error, SafeMAllocRefusesBlocksOf64KiBOrNegative) {
   for (int32 Size : {-1, 65536, 1 << 20}) {
     Error = 0;
     EXPECT_EQ(SafeMAlloc(Size), nullptr) << Size;
-    EXPECT_EQ(Error, 100) << Size;
+    EXPECT_EQ(Error, ERR_NO_MEMORY) << Size;
   }
   Error = 7;
   void *Block = SafeMAlloc(65535);

@@ -30,7 +30,8 @@ TEST_F(Disk, AccessCodesChooseTheMode) {
   struct {
     int16 Acces;
     int16 Code;
-  } Cases[] = {{0, 110}, {3, 110}, {8, 110}, {11, 110}, {2, 0}, {6, 0}, {14, 0}, {10, 0}};
+  } Cases[] = {{0, ERR_DISK_OPEN}, {3, ERR_DISK_OPEN}, {8, ERR_DISK_OPEN}, {11, ERR_DISK_OPEN},
+               {2, 0},             {6, 0},             {14, 0},            {10, 0}};
   for (const auto &Case : Cases) {
     Error = 0;
     TStream *Marker = reinterpret_cast<TStream *>(0x1);
@@ -52,10 +53,10 @@ TEST_F(Disk, AccessCodesChooseTheMode) {
 
 TEST_F(Disk, MissingFileRecords110AndStillGivesTheObject) {
   TDisk *D = new TDisk(NameOf("MISSING.TXT"), DISK_READ | DISK_TEXT);
-  EXPECT_EQ(Error, 110);
+  EXPECT_EQ(Error, ERR_DISK_OPEN);
   EXPECT_EQ(D->FileHandle, nullptr);
   delete D;  // touches no stream
-  EXPECT_EQ(Error, 110);
+  EXPECT_EQ(Error, ERR_DISK_OPEN);
 }
 
 TEST_F(Disk, NameComesBackWithSlashes) {
@@ -93,7 +94,7 @@ TEST_F(Disk, ReadsAtTheEndOfTheFile) {
   EXPECT_EQ(Error, 0);
   D.Read(Buffer, 105);
   EXPECT_EQ(D.LastRead, 50);
-  EXPECT_EQ(Error, 116);
+  EXPECT_EQ(Error, ERR_DISK_EOF);
   EXPECT_EQ(Buffer[49], 'z');
   D.LastRead = 77;
   D.Read(Buffer, 10);
@@ -101,7 +102,7 @@ TEST_F(Disk, ReadsAtTheEndOfTheFile) {
   Error = 0;
   D.Read(Buffer, 10);
   EXPECT_EQ(D.LastRead, 0);
-  EXPECT_EQ(Error, 112);
+  EXPECT_EQ(Error, ERR_DISK_READ);
   Error = 0;
 }
 
@@ -116,7 +117,7 @@ TEST_F(Disk, TextLinesWithoutAFinalLineEnd) {
   EXPECT_STREQ(Buffer, "de");
   EXPECT_EQ(Error, 0);
   D.ReadLn(Buffer, 200);
-  EXPECT_EQ(Error, 116);
+  EXPECT_EQ(Error, ERR_DISK_EOF);
   EXPECT_STREQ(Buffer, "de");
   EXPECT_EQ(D.Position(), 7) << "Position still answers while Error is set";
   Error = 0;
@@ -160,7 +161,7 @@ TEST_F(Disk, CtrlZEndsATextFile) {
   EXPECT_STREQ(Buffer, "ab");
   EXPECT_EQ(Error, 0);
   D.ReadLn(Buffer, 20);
-  EXPECT_EQ(Error, 116);
+  EXPECT_EQ(Error, ERR_DISK_EOF);
   Error = 0;
 }
 
@@ -173,7 +174,7 @@ TEST_F(Disk, SeekResults) {
   EXPECT_EQ(Error, 0);
   EXPECT_EQ(D.Seek(4, 0), 4);
   EXPECT_EQ(D.Seek(-100, 1), 0);
-  EXPECT_EQ(Error, 115);
+  EXPECT_EQ(Error, ERR_DISK_SEEK);
   EXPECT_EQ(D.Seek(2, 0), 0) << "nothing moves while Error is set";
   EXPECT_EQ(D.Position(), 4);
   Error = 0;
@@ -201,7 +202,7 @@ TEST_F(Disk, FullDeviceRecords113Or114AndWriteLnStaysSilent) {
   ASSERT_EQ(Error, 0);
   std::string Big(30000, 'x');
   for (int I = 0; I < 20 && Error == 0; ++I) D->Write(Big.data(), static_cast<int16>(Big.size()));
-  EXPECT_EQ(Error, 113);
+  EXPECT_EQ(Error, ERR_DISK_WRITE);
   Error = 0;
   delete D;
 
@@ -209,7 +210,7 @@ TEST_F(Disk, FullDeviceRecords113Or114AndWriteLnStaysSilent) {
   D->Write("abc", 3);
   EXPECT_EQ(Error, 0);
   delete D;
-  EXPECT_EQ(Error, 114) << "the pending bytes fail at the close";
+  EXPECT_EQ(Error, ERR_DISK_CLOSE) << "the pending bytes fail at the close";
 
   Error = 0;
   D = new TDisk(Full, DISK_WRITE | DISK_TEXT);
@@ -226,7 +227,7 @@ TEST_F(Disk, CloseWhileErrorIsSetLeavesTheStreamToTheExit) {
     InitError();
     TDisk *D = new TDisk(const_cast<char *>(Path.c_str()), DISK_WRITE | DISK_TEXT);
     D->WriteLn("pending");
-    Error = 113;
+    Error = ERR_DISK_WRITE;
     delete D;  // the stream stays open
     bool StillEmpty = ReadFile(Path).empty();
     std::exit(StillEmpty ? 0 : 3);  // a normal end writes it out
@@ -243,16 +244,16 @@ TEST_F(Disk, AnObjectWithoutStreamTouchesNoStream) {
   Error = 0;
   char Buffer[10];
   D.Read(Buffer, 5);
-  EXPECT_EQ(Error, 112);
+  EXPECT_EQ(Error, ERR_DISK_READ);
   Error = 0;
   D.Write("x", 1);
-  EXPECT_EQ(Error, 113);
+  EXPECT_EQ(Error, ERR_DISK_WRITE);
   Error = 0;
   EXPECT_EQ(D.Seek(1, 0), 0);
-  EXPECT_EQ(Error, 115);
+  EXPECT_EQ(Error, ERR_DISK_SEEK);
   Error = 0;
   D.ReadLn(Buffer, 10);
-  EXPECT_EQ(Error, 116);
+  EXPECT_EQ(Error, ERR_DISK_EOF);
   Error = 0;
   EXPECT_EQ(D.Position(), -1);
   D.WriteLn("x");

@@ -97,7 +97,7 @@ void BuildIntListIDXDescription(const TIntListIDX &Entry, char *Str) {
 void InitIDX() {
   char Name[NAME_SIZE];
   if (std::snprintf(Name, sizeof Name, "%sINTLIST/INTERRUPT.IDX", KarvoPath) >= NAME_SIZE) {
-    Error = 201;  // refused, never cut
+    Error = ERR_PATH_TOO_LONG;  // refused, never cut
     FatalError();
     return;
   }
@@ -111,11 +111,11 @@ void InitIDX() {
 void GetIntListIDX(TIntListIDX &Entry, int16 N) {
   if (Error != 0) return;
   if (FileIDX == nullptr) {
-    Error = 112;
+    Error = ERR_DISK_READ;
     return;
   }
   if (N < 0 || N >= IDXEntriesNumber) {
-    Error = 115;
+    Error = ERR_DISK_SEEK;
     return;
   }
   byte Bytes[INTLIST_IDX_SIZE];

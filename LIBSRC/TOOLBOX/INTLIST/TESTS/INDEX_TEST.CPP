@@ -142,7 +142,7 @@ TEST_F(IndexAccess, ATruncatedRecordLeavesTheEntryAlone) {
   InitIDX();
   TIntListIDX E = Make(0x99, "XX", "YY", "ZZ");
   GetIntListIDX(E, 1);
-  EXPECT_EQ(Error, 116);
+  EXPECT_EQ(Error, ERR_DISK_EOF);
   EXPECT_EQ(E.IntNo, 0x99);
   Error = 0;
 }
@@ -151,19 +151,19 @@ TEST_F(IndexAccess, ShortIndexesLeaveTheirCode) {
   WriteIndex(0, 0);
   WriteFile(Root + "/intlist/INTERRUP.IDX", "");
   InitIDX();
-  EXPECT_EQ(Error, 112);
+  EXPECT_EQ(Error, ERR_DISK_READ);
   DoneIDX();
   Error = 0;
   WriteFile(Root + "/intlist/INTERRUP.IDX", "ab");
   InitIDX();
-  EXPECT_EQ(Error, 116);
+  EXPECT_EQ(Error, ERR_DISK_EOF);
   Error = 0;
 }
 
 TEST_F(IndexAccess, GetWithoutAnOpenIndexRecordsACode) {
   TIntListIDX E = Make(0x99, "XX", "YY", "ZZ");
   GetIntListIDX(E, 0);
-  EXPECT_EQ(Error, 112);
+  EXPECT_EQ(Error, ERR_DISK_READ);
   EXPECT_EQ(E.IntNo, 0x99);
   Error = 0;
 }
