@@ -36,8 +36,13 @@ char *StreamGets(char *Buffer, int N, TStream *Stream, std::size_t *Length = nul
 int StreamPrintf(TStream *Stream, const char *Format, ...) __attribute__((format(printf, 2, 3)));
 int StreamVPrintf(TStream *Stream, const char *Format, va_list Args);
 
-// Origin 0: start, 1: current position, 2: end. Writes out pending output
-// and drops the read-ahead. 0 on success, -1 on failure.
+// True once a read or a write of the stream failed (the end of the file is
+// no failure).
+bool StreamError(TStream *Stream);
+
+// Origin 0: start, 1: current position, 2: end. Writes out pending output;
+// a place inside the read-ahead keeps it, any other drops it. 0 on success,
+// -1 on failure.
 int StreamSeek(TStream *Stream, long Offset, int Origin);
 
 // Offset of the next byte to be read or written, in stored bytes; -1 on
@@ -46,6 +51,10 @@ long StreamTell(TStream *Stream);
 
 // 0 on success, -1 when pending output could not be written.
 int StreamFlush(TStream *Stream);
+
+// Writes out pending output and makes the system store it on the device.
+// 0 on success, -1 on failure.
+int StreamSync(TStream *Stream);
 
 // Writes out pending output and closes; the stream is gone afterwards
 // whatever the outcome. 0 on success, -1 on failure.

@@ -169,6 +169,22 @@ TRunResult RunProgram(const std::string &Path, const TRunOptions &Options) {
   return Result;
 }
 
+int StartProgram(const std::string &Path, const TRunOptions &Options, int &OutFd) {
+  int P[2];
+  if (pipe(P) != 0) std::abort();
+  pid_t Pid = fork();
+  if (Pid == 0) {
+    int Null = open("/dev/null", O_RDWR);
+    dup2(P[1], 1);
+    dup2(Null, 2);
+    dup2(Null, 0);
+    Exec(Path, Options);
+  }
+  close(P[1]);
+  OutFd = P[0];
+  return Pid;
+}
+
 bool StartBlocked(const std::string &Path, const TRunOptions &Options, int Fd, bool InBackground,
                   TBlockedChild &Child) {
   int Pipe[2];

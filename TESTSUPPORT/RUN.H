@@ -29,6 +29,10 @@ struct TRunOptions {
 
 TRunResult RunProgram(const std::string &Path, const TRunOptions &Options);
 
+// Starts Path with its standard output on a pipe (OutFd, to read) and its
+// standard error on /dev/null; gives the child's process id.
+int StartProgram(const std::string &Path, const TRunOptions &Options, int &OutFd);
+
 // A program started with one of its outputs on a full pipe, now waiting in
 // its write to it.
 struct TBlockedChild {

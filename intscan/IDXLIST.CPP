@@ -14,9 +14,9 @@ int main(int, char **argv) {
   InitIDX();
   FatalError();
   OutPrintf("\n%ld entries in the index\n\n", static_cast<long>(IDXEntriesNumber));
-  for (int32 N = 0; N < IDXEntriesNumber && N <= 32767; ++N) {
+  for (int32 N = 0; N < IDXEntriesNumber; ++N) {
     TIntListIDX Entry;
-    GetIntListIDX(Entry, static_cast<int16>(N));
+    GetIntListIDX(Entry, N);
     FatalError();
     char Description[DESCRIPTION_SIZE];
     BuildIntListIDXDescription(Entry, Description);

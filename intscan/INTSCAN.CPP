@@ -1,5 +1,105 @@
 // intscan: builds the index of the interrupt list.
-#include "PLATFORM/PROCESS.H"
-#include "SCAN.H"
+#include <cstring>
 
-int main(int, char **argv) { return IntScanMain(ProcessOwnPath(argv[0])); }
+#include "COMMON/BASIC.H"
+#include "COMMON/DEBUG.H"
+#include "COMMON/ERROR.H"
+#include "PLATFORM/CONSOLE.H"
+#include "PLATFORM/PROCESS.H"
+#include "PLATFORM/STDOUT.H"
+#include "SCAN.H"
+#include "TOOLBOX/INTLIST/INDEX.H"
+
+namespace {
+
+// The progress row. On a terminal it is drawn at the pace a person can see
+// it, at most once a clock tick, and the last entry's row always comes
+// before the final message; anywhere else every row is written.
+struct TProgress {
+  bool Paced = false;
+  long LastTick = -1;
+  bool Waiting = false;  // a row not drawn yet
+  char Row[LINE_SIZE];
+};
+
+TProgress Progress;
+
+void DrawRow(const char *Row) {
+  clreol();
+  OutWriteText(Row);
+}
+
+void ShowRow(const char *Row) {
+  if (!Progress.Paced) {
+    DrawRow(Row);
+    return;
+  }
+  long Tick = ProcessClockTicks();
+  if (Tick != Progress.LastTick) {
+    Progress.LastTick = Tick;
+    Progress.Waiting = false;
+    DrawRow(Row);
+    return;
+  }
+  std::strcpy(Progress.Row, Row);
+  Progress.Waiting = true;
+}
+
+void ShowLastRow() {
+  if (Progress.Waiting) DrawRow(Progress.Row);
+  Progress.Waiting = false;
+}
+
+}  // namespace
+
+int main(int, char **argv) {
+  ProcessIgnoreOutputSignals();  // output that cannot be shown never costs the index
+  int32 NEntries = 0;
+  InitDebug(1);
+  Debug("Initialisation...\n");
+  InitError();
+  InitBasic(ProcessOwnPath(argv[0]));
+
+  char FileName[INTLIST_NAME_SIZE];
+  char IndexName[INTLIST_NAME_SIZE];
+  IntListFileName(FileName, INTLIST_LIST_FILE);
+  IntListFileName(IndexName, INTLIST_INDEX_FILE);
+  FatalError();  // a name is refused, never cut
+
+  OutPrintf("\n\nBuilding the Intlist Index...\n\n");
+  OutPrintf("IntList File  : ");
+  OutWriteHost(FileName);
+  OutPrintf("\nIntList Index : ");
+  OutWriteHost(IndexName);
+  OutPrintf("\n\n");
+
+  TDisk *File = new TDisk(FileName, DISK_READ | DISK_TEXT);
+  FatalError();
+  // The new index is built beside the old one, which stays until the new
+  // one is complete.
+  TDisk *FileIDX = CreateIDX();
+  if (Error != 0) AbandonIDX(FileIDX);
+  FatalError();
+
+  Progress.Paced = OutIsTerminal();
+  ScanList(*File, *FileIDX, NEntries, ShowRow);
+  ShowLastRow();
+  // The end of the list is the normal way out; a failed read or write is not.
+  if (Error != ERR_DISK_EOF) {
+    AbandonIDX(FileIDX);
+    FatalError();
+  }
+  Error = 0;
+
+  CommitIDX(FileIDX, NEntries);
+  FatalError();
+  delete File;
+  FatalError();
+
+  clreol();
+  OutPrintf("Index build successfully. %ld entries found\n\n", static_cast<long>(NEntries));
+  DoneBasic();
+  DoneError();
+  DoneDebug();
+  return 0;
+}

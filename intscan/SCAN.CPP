@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "COMMON/BASIC.H"
-#include "COMMON/DEBUG.H"
 #include "COMMON/ERROR.H"
-#include "PLATFORM/CONSOLE.H"
-#include "PLATFORM/STDOUT.H"
 
 namespace {
 
@@ -87,7 +84,7 @@ void TakeTitleLine(const char *Line, TIntListIDX &Entry) {
   Entry.Title[N] = '\0';
 }
 
-void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries) {
+void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow) {
   char Buffer[LINE_SIZE];
   char Buffer2[LINE_SIZE];
   TIntListIDX Entry;
@@ -111,62 +108,9 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries) {
     Row = std::min<std::size_t>(Row + TitleLen, 79);
     Buffer2[Row++] = '\r';
     Buffer2[Row] = '\0';
-    clreol();
-    OutWriteText(Buffer2);
+    ShowRow(Buffer2);
     IntListIDXToBytes(Entry, Record);
     FileIDX.Write(Record, INTLIST_IDX_SIZE);
     if (Error == 0) ++NEntries;
   }
-}
-
-int IntScanMain(const char *OwnPath) {
-  int32 NEntries = 0;
-  InitDebug(1);
-  Debug("Initialisation...\n");
-  InitError();
-  InitBasic(OwnPath);
-
-  char FileName[LINE_SIZE];
-  char IndexName[LINE_SIZE];
-  if (std::snprintf(FileName, sizeof FileName, "%sINTLIST/INTERRUPT.LST", KarvoPath) >= LINE_SIZE ||
-      std::snprintf(IndexName, sizeof IndexName, "%sINTLIST/INTERRUPT.IDX", KarvoPath) >= LINE_SIZE) {
-    Error = 201;  // a name is refused, never cut
-    FatalError();
-  }
-
-  OutPrintf("\n\nBuilding the Intlist Index...\n\n");
-  OutPrintf("IntList File  : ");
-  OutWriteHost(FileName);
-  OutPrintf("\nIntList Index : ");
-  OutWriteHost(IndexName);
-  OutPrintf("\n\n");
-
-  TDisk *File = new TDisk(FileName, DISK_READ | DISK_TEXT);
-  FatalError();
-  TDisk *FileIDX = new TDisk(IndexName, DISK_WRITE);
-  FatalError();
-
-  byte Count[4];
-  IDXCountToBytes(NEntries, Count);
-  FileIDX->Write(Count, 4);
-  ScanList(*File, *FileIDX, NEntries);
-  // The end of the list is the normal way out; a failed write is not.
-  if (Error != 116) FatalError();
-  Error = 0;
-
-  FileIDX->Seek(0, 0);
-  IDXCountToBytes(NEntries, Count);
-  FileIDX->Write(Count, 4);
-  FatalError();
-  delete FileIDX;
-  FatalError();
-  delete File;
-  FatalError();
-
-  clreol();
-  OutPrintf("Index build successfully. %ld entries found\n\n", static_cast<long>(NEntries));
-  DoneBasic();
-  DoneError();
-  DoneDebug();
-  return 0;
 }

@@ -16,12 +16,13 @@ bool TakeSeparatorLine(const char *Line, TIntListIDX &Entry);
 // The line after a separator line: flag word and title.
 void TakeTitleLine(const char *Line, TIntListIDX &Entry);
 
-// Reads the list and appends one record a entry to the index, showing each
-// entry on the progress row, until a read or a write fails (Error then tells
-// which: 116 at the end of the list).
-void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries);
+// Shows an entry's row: its description, " - " and its title, at most 79
+// characters, then "\r".
+typedef void (*PShowRow)(const char *Row);
 
-// The whole run of intscan; OwnPath is the program's full path.
-int IntScanMain(const char *OwnPath);
+// Reads the list and appends one record a entry to the index, handing each
+// entry's row to ShowRow, until a read or a write fails (Error then tells
+// which: ERR_DISK_EOF at the end of the list).
+void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow);
 
 #endif

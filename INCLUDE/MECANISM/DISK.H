@@ -29,6 +29,9 @@ class TDisk {
   virtual int32 Position();
   void ReadLn(char *Buffer, int16 MaxLength);
   void WriteLn(const char *Buffer);
+  // Writes out what the stream holds and has the system store it on the
+  // device: ERR_DISK_WRITE when it cannot.
+  void Sync();
 
  private:
   bool Held;  // FileHandle is a stream this object owns

@@ -54,7 +54,9 @@ void TDisk::Read(void *Buffer, int16 Size) {
   }
   LastRead = static_cast<int16>(StreamRead(Buffer, static_cast<std::size_t>(Size), FileHandle));
   if (LastRead == Size) return;
-  Error = LastRead > 0 ? ERR_DISK_EOF : ERR_DISK_READ;
+  // Short at the end of the file; a read that failed is a failure whatever
+  // it delivered first.
+  Error = LastRead > 0 && !StreamError(FileHandle) ? ERR_DISK_EOF : ERR_DISK_READ;
 }
 
 void TDisk::Write(const void *Buffer, int16 Size) {
@@ -84,12 +86,22 @@ int32 TDisk::Position() {
 void TDisk::ReadLn(char *Buffer, int16 MaxLength) {
   if (Error != 0) return;
   std::size_t Length = 0;
-  if (!Held || MaxLength < 1 || StreamGets(Buffer, MaxLength, FileHandle, &Length) == nullptr) {
+  if (!Held || MaxLength < 1) {
     Error = ERR_DISK_EOF;
+    return;
+  }
+  if (StreamGets(Buffer, MaxLength, FileHandle, &Length) == nullptr) {
+    // Only the real end of the file is the end; a failing read is not.
+    Error = StreamError(FileHandle) ? ERR_DISK_READ : ERR_DISK_EOF;
     return;
   }
   // The line read stops at its first line feed, so that is the last byte.
   if (Length > 0 && Buffer[Length - 1] == '\n') Buffer[Length - 1] = '\0';
+}
+
+void TDisk::Sync() {
+  if (Error != 0) return;
+  if (!Held || StreamSync(FileHandle) != 0) Error = ERR_DISK_WRITE;
 }
 
 void TDisk::WriteLn(const char *Buffer) {

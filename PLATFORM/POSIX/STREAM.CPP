@@ -288,6 +288,14 @@ inline std::size_t DropCarriageReturns(char *Out, std::size_t FirstCr, std::size
   return static_cast<std::size_t>(To - Out);
 }
 
+// The first byte from the read position on that is not a carriage return,
+// or End.
+inline std::size_t SkipCarriageReturns(const TStream *S, std::size_t End) {
+  std::size_t P = S->Pos;
+  while (P < End && S->Buf[P] == '\r') ++P;
+  return P;
+}
+
 // Any line: across blocks of the read-ahead, at the end of the file, or cut
 // by the room of the buffer.
 __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStream *S, std::size_t *Length) {
@@ -295,7 +303,12 @@ __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStre
   bool Line = false;
   while (Done < Max && !Line && Fill(S)) {
     std::size_t End = ReadEnd(S);
+    // Carriage returns before the line's first character are dropped before
+    // anything is stored: a file that ends in them leaves the buffer as it
+    // was.
+    if (S->Text && Done == 0) S->Pos = SkipCarriageReturns(S, End);
     if (S->Pos == End) {
+      if (End == S->Len) continue;  // only carriage returns were left here
       S->Eof = true;
       break;
     }
@@ -329,6 +342,7 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
 
   // The usual case first: a whole line waiting in the read-ahead.
   std::size_t End = ReadEnd(S);
+  if (S->State == READING && S->Text && S->Pos < End) S->Pos = SkipCarriageReturns(S, End);
   if (S->State == READING && S->Pos < End && !S->Err) {
     std::size_t Room = std::min(Max, End - S->Pos);
     std::size_t FirstCr;
@@ -381,6 +395,12 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
   }
   long long Target = Base + Offset;
   if (Target < 0) return -1;
+  // A place inside the read-ahead is reached without reading again.
+  if (S->State == READING && Target >= S->Offset && Target <= S->Offset + static_cast<long long>(S->Len)) {
+    S->Pos = static_cast<std::size_t>(Target - S->Offset);
+    S->Eof = false;
+    return 0;
+  }
   if (lseek(S->Fd, Target, SEEK_SET) < 0) return -1;
   S->State = IDLE;
   S->Pos = S->Len = S->CtrlZ = 0;
@@ -393,6 +413,18 @@ int StreamFlush(TStream *S) {
   if (S == nullptr) return -1;
   if (S->State == WRITING && !WriteOut(S)) return -1;
   return S->Err ? -1 : 0;
+}
+
+bool StreamError(TStream *S) { return S == nullptr || S->Err; }
+
+int StreamSync(TStream *S) {
+  if (StreamFlush(S) != 0) return -1;
+  while (fsync(S->Fd) != 0) {
+    if (errno == EINTR) continue;
+    S->Err = true;
+    return -1;
+  }
+  return 0;
 }
 
 int StreamClose(TStream *S) {

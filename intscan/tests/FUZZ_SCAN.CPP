@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -23,6 +22,12 @@ void RemoveFiles() {
 
 bool HasNul(const char *Field, std::size_t Size) { return std::memchr(Field, '\0', Size) != nullptr; }
 
+// A row is at most 79 characters and its "\r".
+void CheckRow(const char *Row) {
+  std::size_t Len = std::strlen(Row);
+  if (Len < 2 || Len > 80 || Row[Len - 1] != '\r') std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -32,8 +37,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   ListName = Dir + "/LIST.LST";
   IndexName = Dir + "/INDEX.IDX";
   std::atexit(RemoveFiles);
-  int Null = open("/dev/null", O_WRONLY);
-  dup2(Null, 1);  // the progress row
   return 0;
 }
 
@@ -49,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   byte Zero[4] = {0, 0, 0, 0};
   FileIDX->Write(Zero, 4);
   int32 Count = 0;
-  ScanList(*File, *FileIDX, Count);
+  ScanList(*File, *FileIDX, Count, CheckRow);
   if (Error != 116) std::abort();  // only the end of the list ends a scan here
   Error = 0;
   delete FileIDX;

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,34 +109,157 @@ TEST_F(IntScanRun, MissingListLeavesTheIndexUntouched) {
   EXPECT_EQ(Index(), "old index");
 }
 
-TEST_F(IntScanRun, AnIndexThatCannotBeCreatedIsFatal) {
-  WriteFile(Root + "/intlist/INTERRUP.LST", TwoEntries);
-  mkdir((Root + "/intlist/INTERRUP.IDX").c_str(), 0777);
-  TRunResult R = Run();
-  EXPECT_EQ(R.ExitCode, 1);
-  EXPECT_NE(R.Err.find("Fatal system error\nImpossible to open a disk file\n"), std::string::npos);
-}
-
-TEST_F(IntScanRun, AnIndexThatCannotBeWrittenIsFatalNeverSuccess) {
+// Every failed build leaves the old index as it was, and no new one.
+TEST_F(IntScanRun, AFailedBuildKeepsTheOldIndex) {
   std::string Many;
   for (int I = 0; I < 2000; ++I) Many += "--------D-2101----\r\nINT 21 - entry\r\n";
   struct {
+    const char *What;
     std::string List;
+    const char *Blocker;  // a directory standing where a file must go
+    long SizeLimit;
     const char *Message;
   } Cases[] = {
-      {Many, "Impossible to write in a disk file"},  // a record fails
-      {TwoEntries, "Impossible to seek in a disk file"},  // the records wait in the buffer
+      {"the new index cannot be made", TwoEntries, "INTERRUP.$$$", -1, "Impossible to open a disk file"},
+      {"the new index cannot take the old one's place", TwoEntries, "INTERRUP.IDX", -1,
+       "Impossible to create a disk file"},
+      {"a record fails: file size limit", Many, nullptr, 4096, "Impossible to write in a disk file"},
+      {"the records wait in the buffer: file size limit", TwoEntries, nullptr, 100,
+       "Impossible to seek in a disk file"},
   };
   for (const auto &Case : Cases) {
-    SCOPED_TRACE(Case.Message);
-    WriteFile(Root + "/intlist/INTERRUP.LST", Case.List);
-    unlink((Root + "/intlist/INTERRUP.IDX").c_str());
-    ASSERT_EQ(symlink("/dev/full", (Root + "/intlist/INTERRUP.IDX").c_str()), 0);
-    TRunResult R = Run();
+    SCOPED_TRACE(Case.What);
+    std::string Dir = Root + "/intlist/";
+    ASSERT_EQ(std::system(("rm -rf '" + Dir + "'*").c_str()), 0);
+    WriteFile(Dir + "INTERRUP.LST", Case.List);
+    if (Case.Blocker != nullptr) {
+      ASSERT_EQ(mkdir((Dir + Case.Blocker).c_str(), 0777), 0);
+      WriteFile(Dir + Case.Blocker + "/inside", "x");
+    }
+    std::string Old = "an old index, kept whole";
+    bool HasOld = Case.Blocker == nullptr || std::string(Case.Blocker) != "INTERRUP.IDX";
+    if (HasOld) WriteFile(Dir + "INTERRUP.IDX", Old);
+    TRunOptions O;
+    O.FileSizeLimit = Case.SizeLimit;
+    TRunResult R = Run(O);
+    EXPECT_EQ(R.Signal, 0);
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_EQ(R.Out.find("Index build successfully"), std::string::npos);
     EXPECT_NE(R.Err.find(std::string("Fatal system error\n") + Case.Message + "\n"), std::string::npos) << R.Err;
+    if (HasOld) {
+      EXPECT_EQ(Index(), Old);
+    }
+    if (Case.Blocker == nullptr) {
+      EXPECT_FALSE(FileExists(Dir + "INTERRUP.$$$")) << "no new index is left";
+    }
   }
+}
+
+// Failures that no real device brings on here, from the fault library.
+TEST_F(IntScanRun, FailingCallsKeepTheOldIndex) {
+  struct {
+    const char *Fault;
+    const char *Message;
+  } Cases[] = {
+      {"read:INTERRUP.LST", "Impossible to read in a disk file"},
+      {"write:INTERRUP.$$$", "Impossible to seek in a disk file"},  // the records wait in the buffer
+      {"fsync:INTERRUP.$$$", "Impossible to write in a disk file"},
+      {"close:INTERRUP.$$$", "Impossible to close a disk file"},
+      {"rename:INTERRUP.$$$", "Impossible to create a disk file"},
+  };
+  WriteFile(Root + "/intlist/INTERRUP.LST", TwoEntries);
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Fault);
+    WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+    TRunOptions O;
+    O.Env["LD_PRELOAD"] = FAULTS_LIBRARY;
+    O.Env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    O.Env["KARVO_FAULT"] = Case.Fault;
+    TRunResult R = Run(O);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_NE(R.Err.find(std::string("Fatal system error\n") + Case.Message + "\n"), std::string::npos) << R.Err;
+    EXPECT_EQ(Index(), "old index");
+    EXPECT_FALSE(FileExists(Root + "/intlist/INTERRUP.$$$"));
+  }
+  // The same library with a fault that hits nothing: the build goes through.
+  TRunOptions O;
+  O.Env["LD_PRELOAD"] = FAULTS_LIBRARY;
+  O.Env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  O.Env["KARVO_FAULT"] = "rename:NOTHING";
+  EXPECT_EQ(Run(O).ExitCode, 0);
+  EXPECT_EQ(Index().size(), 4 + 2 * 105u);
+}
+
+// A run killed while it scans: its standard output is read slowly, so it
+// waits in a write at a known place of the list when it is killed.
+TEST_F(IntScanRun, AKilledRunKeepsTheOldIndex) {
+  std::string Big;
+  for (int I = 0; I < 40000; ++I) Big += "--------D-21" + std::to_string(10 + I % 80) + "----\r\nINT 21 - entry\r\nbody\r\n";
+  WriteFile(Root + "/intlist/INTERRUP.LST", Big);
+  WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+  for (std::size_t Seen : {std::size_t{1}, std::size_t{200000}, std::size_t{1200000}}) {
+    SCOPED_TRACE(Seen);
+    TRunOptions O;
+    O.Env["KARVOPATH"] = Root;
+    O.Env["KARVO_DRIVES"] = Drives;
+    O.Env["LANG"] = "C";
+    int OutFd = -1;
+    int Pid = StartProgram(INTSCAN_PATH, O, OutFd);
+    std::size_t Got = 0;
+    char Buf[4096];
+    while (Got < Seen) {
+      ssize_t N = read(OutFd, Buf, sizeof Buf);
+      if (N <= 0) break;
+      Got += static_cast<std::size_t>(N);
+    }
+    ASSERT_GE(Got, Seen) << "the run ended before it was killed";
+    kill(Pid, SIGKILL);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    close(OutFd);
+    EXPECT_TRUE(WIFSIGNALED(Status));
+    EXPECT_EQ(Index(), "old index");
+  }
+  // The next run replaces what the killed ones left.
+  ASSERT_EQ(Run().ExitCode, 0);
+  EXPECT_EQ(Index().size(), 4 + 40000 * 105u);
+  EXPECT_FALSE(FileExists(Root + "/intlist/INTERRUP.$$$"));
+}
+
+TEST_F(IntScanRun, AReadErrorIsNotTheEndOfTheList) {
+  ASSERT_EQ(symlink("/proc/self/mem", (Root + "/intlist/INTERRUP.LST").c_str()), 0);
+  WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+  TRunResult R = Run();
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_EQ(R.Out.find("Index build successfully"), std::string::npos);
+  EXPECT_NE(R.Err.find("Fatal system error\nImpossible to read in a disk file\n"), std::string::npos) << R.Err;
+  EXPECT_EQ(Index(), "old index");
+  EXPECT_FALSE(FileExists(Root + "/intlist/INTERRUP.$$$"));
+}
+
+TEST_F(IntScanRun, AReaderThatGoesAwayCostsTheOutputOnly) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", ReadFile(SAMPLE_LIST));
+  WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+  for (bool Console : {false, true}) {
+    TRunOptions O;
+    O.StdoutNoReader = true;  // intscan | head -c1
+    O.StderrNoReader = Console;
+    TRunResult R = Run(O);
+    EXPECT_EQ(R.Signal, 0);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(Index().size(), 4 + 8 * 105u) << "the new index is in place";
+  }
+}
+
+TEST_F(IntScanRun, ACompleteBuildReplacesTheIndexAndLeavesNothingElse) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", TwoEntries);
+  WriteFile(Root + "/intlist/interrup.idx", "old index, in lower case");
+  WriteFile(Root + "/intlist/INTERRUP.$$$", "what a killed run left");
+  TRunResult R = Run();
+  ASSERT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(ReadFile(Root + "/intlist/interrup.idx").size(), 4 + 2 * 105u) << "found in any case, replaced";
+  EXPECT_FALSE(FileExists(Root + "/intlist/INTERRUP.$$$"));
+  EXPECT_FALSE(FileExists(Root + "/intlist/INTERRUP.IDX"));
 }
 
 TEST_F(IntScanRun, NamesThatDoNotFitAreRefused) {

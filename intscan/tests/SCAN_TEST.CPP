@@ -10,6 +10,8 @@
 
 namespace {
 
+void NoRow(const char *) {}
+
 struct TExpect {
   char Category;
   int IntNo;
@@ -36,7 +38,7 @@ TScan Scan(const std::string &List) {
   byte Zero[4] = {0, 0, 0, 0};
   FileIDX->Write(Zero, 4);
   TScan Result;
-  ScanList(*File, *FileIDX, Result.Count);
+  ScanList(*File, *FileIDX, Result.Count, NoRow);
   EXPECT_EQ(Error, ERR_DISK_EOF) << "the end of the list ends the scan";
   Error = 0;
   delete FileIDX;
@@ -172,7 +174,7 @@ TEST(ScanRules, AFailedRecordEndsTheScanWithoutCountingIt) {
   char Full[] = "/dev/full";
   TDisk FileIDX(Full, DISK_WRITE);
   int32 Count = 0;
-  ScanList(File, FileIDX, Count);
+  ScanList(File, FileIDX, Count, NoRow);
   EXPECT_EQ(Error, ERR_DISK_WRITE);
   EXPECT_LT(Count, 2000);
   EXPECT_GT(Count, 0) << "the records before the full buffer were taken";

@@ -3,6 +3,7 @@
 #define TOOLBOX_INTLIST_INDEX_H
 
 #include "COMMON/TYPES.H"
+#include "MECANISM/DISK.H"
 
 struct TIntListIDX {
   int32 Position;     // offset in the list of the line after the title
@@ -20,16 +21,42 @@ const int INTLIST_IDX_SIZE = 105;
 const int DESCRIPTION_SIZE = 28;
 
 void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes);
-// The entry count at the head of the index: 4 bytes, little-endian.
-void IDXCountToBytes(int32 Count, byte *Bytes);
 void IntListIDXFromBytes(const byte *Bytes, TIntListIDX &Entry);
 
 extern int32 IDXEntriesNumber;
 
+// The files of the interrupt list, in the directory INTLIST below
+// KarvoPath.
+extern const char INTLIST_LIST_FILE[];   // INTERRUPT.LST
+extern const char INTLIST_INDEX_FILE[];  // INTERRUPT.IDX
+const int INTLIST_NAME_SIZE = 200;
+
+// Name receives "%sINTLIST/%s" with KarvoPath and File, at most
+// INTLIST_NAME_SIZE - 1 characters; a name that does not fit is refused,
+// never cut: ERR_PATH_TOO_LONG, and Name is empty.
+void IntListFileName(char *Name, const char *File);
+
 // Str receives a text of 27 characters (at least 28 bytes).
 void BuildIntListIDXDescription(const TIntListIDX &Entry, char *Str);
 void InitIDX();
-void GetIntListIDX(TIntListIDX &Entry, int16 N);
+void GetIntListIDX(TIntListIDX &Entry, int32 N);
 void DoneIDX();
+
+// Building an index. The new index is written beside the old one, which
+// stays as it is until CommitIDX puts the new one in its place in one step.
+
+// Opens the new index for writing and reserves the place of its count
+// (which reads 0). Error tells when it failed; the object is given anyway.
+TDisk *CreateIDX();
+
+// Writes Count in its place, has the new index stored on the device, closes
+// it (deleting FileIDX) and puts it in the place of the old index. On a
+// failure Error tells which (ERR_DISK_CREATE when it could not take the old
+// one's place), the new index is removed and the old one is left as it was.
+void CommitIDX(TDisk *FileIDX, int32 Count);
+
+// Closes and removes the new index (deleting FileIDX), whatever Error holds,
+// which keeps its value.
+void AbandonIDX(TDisk *FileIDX);
 
 #endif

@@ -165,6 +165,57 @@ TEST_F(Disk, CtrlZEndsATextFile) {
   Error = 0;
 }
 
+// At the end of a text file, the carriage returns left (alone, before a
+// byte 26, or past the read-ahead of the stream) are no line: the buffer
+// stays exactly as it was.
+TEST_F(Disk, NothingLeftButCarriageReturnsLeavesTheBuffer) {
+  const std::string Many(300000, '\r');
+  struct {
+    const char *What;
+    std::string Tail;
+  } Cases[] = {
+      {"two CRs", "\r\r"},
+      {"CRs before Ctrl-Z", "\r\r\x1A" "after"},
+      {"CRs beyond the read-ahead", Many},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    Error = 0;
+    WriteFile(PathOf("CR.TXT"), "abc\r\n" + Case.Tail);
+    TDisk D(NameOf("CR.TXT"), DISK_READ | DISK_TEXT);
+    char Buffer[20];
+    D.ReadLn(Buffer, 20);
+    EXPECT_STREQ(Buffer, "abc");
+    std::strcpy(Buffer, "XYZ");
+    D.ReadLn(Buffer, 20);
+    EXPECT_EQ(Error, ERR_DISK_EOF);
+    EXPECT_STREQ(Buffer, "XYZ");
+    Error = 0;
+  }
+  // Carriage returns before a line's first character are dropped as usual.
+  WriteFile(PathOf("CR.TXT"), "\r\r\rabc\r\n");
+  TDisk D(NameOf("CR.TXT"), DISK_READ | DISK_TEXT);
+  char Buffer[20];
+  D.ReadLn(Buffer, 20);
+  EXPECT_STREQ(Buffer, "abc");
+  EXPECT_EQ(D.Position(), 8);
+}
+
+// A read that fails is not the end of the file.
+TEST_F(Disk, AFailingReadIsReadFailure) {
+  char Mem[] = "/proc/self/mem";  // offset 0 is never mapped
+  TDisk Lines(Mem, DISK_READ | DISK_TEXT);
+  ASSERT_EQ(Error, 0);
+  char Buffer[20] = "XYZ";
+  Lines.ReadLn(Buffer, 20);
+  EXPECT_EQ(Error, ERR_DISK_READ);
+  Error = 0;
+  TDisk Block(Mem, DISK_READ);
+  Block.Read(Buffer, 10);
+  EXPECT_EQ(Error, ERR_DISK_READ);
+  Error = 0;
+}
+
 TEST_F(Disk, SeekResults) {
   WriteFile(PathOf("S.BIN"), "0123456789");
   TDisk D(NameOf("S.BIN"), DISK_READ);

@@ -6,14 +6,18 @@
 #include "COMMON/BASIC.H"
 #include "COMMON/ERROR.H"
 #include "MECANISM/DISK.H"
+#include "PLATFORM/FILEOPS.H"
 
 int32 IDXEntriesNumber = 0;
+const char INTLIST_LIST_FILE[] = "INTERRUPT.LST";
+const char INTLIST_INDEX_FILE[] = "INTERRUPT.IDX";
 
 namespace {
 
 TDisk *FileIDX = nullptr;
 
-const int NAME_SIZE = 200;
+// The new index while it is built: an 8.3 name beside the index.
+const char NEW_INDEX_FILE[] = "INTERRUPT.$$$";
 
 void PutLE32(byte *Bytes, int32 Value) {
   word32 V = static_cast<word32>(Value);
@@ -37,7 +41,6 @@ const int OFS_INTNO = 4, OFS_FST = 5, OFS_SEC = 10, OFS_SECREG = 15, OFS_CATEGOR
 
 }  // namespace
 
-void IDXCountToBytes(int32 Count, byte *Bytes) { PutLE32(Bytes, Count); }
 
 void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes) {
   PutLE32(Bytes, Entry.Position);
@@ -94,13 +97,17 @@ void BuildIntListIDXDescription(const TIntListIDX &Entry, char *Str) {
   *To = '\0';
 }
 
-void InitIDX() {
-  char Name[NAME_SIZE];
-  if (std::snprintf(Name, sizeof Name, "%sINTLIST/INTERRUPT.IDX", KarvoPath) >= NAME_SIZE) {
-    Error = ERR_PATH_TOO_LONG;  // refused, never cut
-    FatalError();
-    return;
+void IntListFileName(char *Name, const char *File) {
+  if (std::snprintf(Name, INTLIST_NAME_SIZE, "%sINTLIST/%s", KarvoPath, File) >= INTLIST_NAME_SIZE) {
+    Name[0] = '\0';
+    Error = ERR_PATH_TOO_LONG;
   }
+}
+
+void InitIDX() {
+  char Name[INTLIST_NAME_SIZE];
+  IntListFileName(Name, INTLIST_INDEX_FILE);
+  FatalError();
   FileIDX = new TDisk(Name, DISK_READ);
   FatalError();
   byte Count[4];
@@ -108,7 +115,7 @@ void InitIDX() {
   if (Error == 0) IDXEntriesNumber = GetLE32(Count);
 }
 
-void GetIntListIDX(TIntListIDX &Entry, int16 N) {
+void GetIntListIDX(TIntListIDX &Entry, int32 N) {
   if (Error != 0) return;
   if (FileIDX == nullptr) {
     Error = ERR_DISK_READ;
@@ -135,4 +142,44 @@ void DoneIDX() {
   if (FileIDX == nullptr) return;
   delete FileIDX;
   FileIDX = nullptr;
+}
+
+TDisk *CreateIDX() {
+  char Name[INTLIST_NAME_SIZE];
+  IntListFileName(Name, NEW_INDEX_FILE);
+  if (Error != 0) return new TDisk();
+  FileRemove(Name);  // what a run that did not finish left
+  TDisk *New = new TDisk(Name, DISK_WRITE);
+  byte Count[4];
+  PutLE32(Count, 0);
+  New->Write(Count, 4);
+  return New;
+}
+
+void CommitIDX(TDisk *New, int32 Count) {
+  byte Bytes[4];
+  PutLE32(Bytes, Count);
+  New->Seek(0, 0);
+  New->Write(Bytes, 4);
+  New->Sync();
+  if (Error != 0) {
+    AbandonIDX(New);
+    return;
+  }
+  delete New;  // closes it
+  char NewName[INTLIST_NAME_SIZE], Name[INTLIST_NAME_SIZE];
+  IntListFileName(NewName, NEW_INDEX_FILE);
+  IntListFileName(Name, INTLIST_INDEX_FILE);
+  if (Error == 0 && !FileReplace(NewName, Name)) Error = ERR_DISK_CREATE;
+  if (Error != 0) FileRemove(NewName);
+}
+
+void AbandonIDX(TDisk *New) {
+  int16 Pending = Error;
+  Error = 0;
+  delete New;
+  char Name[INTLIST_NAME_SIZE];
+  IntListFileName(Name, NEW_INDEX_FILE);
+  if (Error == 0) FileRemove(Name);
+  Error = Pending;
 }

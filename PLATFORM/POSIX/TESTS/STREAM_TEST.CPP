@@ -232,7 +232,8 @@ TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
     TModel Model;
     Model.Bytes = Bytes;
     Model.Text = Text;
-    for (int Call = 0;; ++Call) {
+    std::size_t Mark = 0;
+    for (int Call = 0; Call < 20000; ++Call) {
       int N = 1 + static_cast<int>(Next() % 60);
       if (Call % 7 == 0) N = 200;
       std::string Expected;
@@ -247,6 +248,12 @@ TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
       ASSERT_EQ(StreamTell(S), static_cast<long>(Model.Pos)) << "round " << Round << " call " << Call;
       if (Call % 11 == 5) {  // a seek back to where it stands changes nothing
         ASSERT_EQ(StreamSeek(S, StreamTell(S), 0), 0);
+      }
+      if (Call % 13 == 2) Mark = Model.Pos;
+      if (Call % 13 == 7 && Round % 2 == 0) {  // back to an earlier line, in the read-ahead or not
+        ASSERT_EQ(StreamSeek(S, static_cast<long>(Mark), 0), 0);
+        Model.Pos = Mark;
+        Model.Ended = false;
       }
     }
     StreamClose(S);

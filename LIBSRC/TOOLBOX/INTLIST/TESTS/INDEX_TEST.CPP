@@ -113,7 +113,7 @@ TEST_F(IndexAccess, RecordsAreReadByNumber) {
   ASSERT_EQ(Error, 0);
   EXPECT_EQ(IDXEntriesNumber, 3);
   TIntListIDX E;
-  for (int16 N : {2, 0, 1}) {
+  for (int32 N : {2, 0, 1}) {
     GetIntListIDX(E, N);
     ASSERT_EQ(Error, 0);
     EXPECT_EQ(E.Position, 1000 + N);
@@ -124,11 +124,30 @@ TEST_F(IndexAccess, RecordsAreReadByNumber) {
   EXPECT_EQ(IDXEntriesNumber, 3) << "the count stays after DoneIDX";
 }
 
+// A list four times the real one has 35,012 entries: the numbers go past
+// what 16 bits hold.
+TEST_F(IndexAccess, RecordsPast32767AreRead) {
+  WriteIndex(35012, 35012);
+  InitIDX();
+  ASSERT_EQ(Error, 0);
+  TIntListIDX E;
+  for (int32 N : {32767, 32768, 35011, 40000 - 5000}) {
+    GetIntListIDX(E, N);
+    ASSERT_EQ(Error, 0) << N;
+    EXPECT_EQ(E.Position, 1000 + N);
+    EXPECT_EQ(std::string(E.Title), "entry " + std::to_string(N));
+  }
+  GetIntListIDX(E, 35012);
+  EXPECT_EQ(Error, ERR_DISK_SEEK) << "past the count";
+  Error = 0;
+  DoneIDX();
+}
+
 TEST_F(IndexAccess, NumbersOutsideTheIndexLeaveTheEntryAlone) {
   WriteIndex(2, 2);
   InitIDX();
   TIntListIDX E = Make(0x99, "XX", "YY", "ZZ");
-  for (int16 N : {-1, 2, 300}) {
+  for (int32 N : {-1, 2, 300, 70000}) {
     Error = 0;
     GetIntListIDX(E, N);
     EXPECT_NE(Error, 0) << N;
