@@ -123,27 +123,26 @@ void Exec(const std::string &Path, const TRunOptions &Options) {
 TRunResult RunProgram(const std::string &Path, const TRunOptions &Options) {
   int OutPipe[2], ErrPipe[2] = {-1, -1};
   int Master = -1, Slave = -1;
+  // The terminal, when there is one: standard error's (and standard
+  // output's too, with StdoutOnTerminal), or standard output's alone.
+  bool Terminal = Options.StderrOnTerminal || Options.StdoutOnTerminal;
+  bool ErrOnTerminal = Options.StderrOnTerminal;
+  bool OutOnTerminal = Options.StdoutOnTerminal;
   if (pipe(OutPipe) != 0) std::abort();
-  if (Options.StderrOnTerminal) {
+  if (Terminal) {
     winsize Size{};
     Size.ws_row = 25;
     Size.ws_col = 80;
     termios Raw{};
     cfmakeraw(&Raw);  // the bytes exactly as the program wrote them
     if (openpty(&Master, &Slave, nullptr, &Raw, &Size) != 0) std::abort();
-  } else if (pipe(ErrPipe) != 0) {
-    std::abort();
   }
+  if (!ErrOnTerminal && pipe(ErrPipe) != 0) std::abort();
   pid_t Pid = fork();
   if (Pid == 0) {
-    if (Options.StderrOnTerminal) {
-      setsid();
-      dup2(Slave, 2);
-      dup2(Options.StdoutOnTerminal ? Slave : OutPipe[1], 1);
-    } else {
-      dup2(OutPipe[1], 1);
-      dup2(ErrPipe[1], 2);
-    }
+    if (Terminal) setsid();
+    dup2(OutOnTerminal ? Slave : OutPipe[1], 1);
+    dup2(ErrOnTerminal ? Slave : ErrPipe[1], 2);
     if (Options.StdoutNoReader) dup2(PipeWithoutReader(), 1);
     if (Options.StderrNoReader) dup2(PipeWithoutReader(), 2);
     int Null = open("/dev/null", O_RDONLY);
@@ -151,16 +150,15 @@ TRunResult RunProgram(const std::string &Path, const TRunOptions &Options) {
     Exec(Path, Options);
   }
   close(OutPipe[1]);
+  if (ErrPipe[1] >= 0) close(ErrPipe[1]);
+  if (Slave >= 0) close(Slave);
   TRunResult Result;
-  if (Options.StderrOnTerminal) {
-    close(Slave);
-    ReadAll(OutPipe[0], Master, Result.Out, Result.Err);
-    close(Master);
-  } else {
-    close(ErrPipe[1]);
-    ReadAll(OutPipe[0], ErrPipe[0], Result.Out, Result.Err);
-    close(ErrPipe[0]);
-  }
+  // With both on the terminal, what it shows is in Err.
+  if (ErrOnTerminal) ReadAll(OutPipe[0], Master, Result.Out, Result.Err);
+  else if (OutOnTerminal) ReadAll(Master, ErrPipe[0], Result.Out, Result.Err);
+  else ReadAll(OutPipe[0], ErrPipe[0], Result.Out, Result.Err);
+  if (Master >= 0) close(Master);
+  if (ErrPipe[0] >= 0) close(ErrPipe[0]);
   close(OutPipe[0]);
   int Status = 0;
   waitpid(Pid, &Status, 0);

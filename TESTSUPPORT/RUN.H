@@ -11,7 +11,7 @@ struct TRunResult {
   int ExitCode = -1;   // -1 when the child did not exit normally
   int Signal = 0;
   std::string Out;     // standard output
-  std::string Err;     // standard error (or the terminal, with OnTerminal)
+  std::string Err;     // standard error (or the terminal, with StderrOnTerminal)
 };
 
 struct TRunOptions {
@@ -20,7 +20,7 @@ struct TRunOptions {
   std::vector<std::string> Unset;                  // removed from the base
   std::string Cwd;                                 // empty: unchanged
   bool StderrOnTerminal = false;                   // stderr on a pseudo-terminal
-  bool StdoutOnTerminal = false;                   // stdout on the same terminal
+  bool StdoutOnTerminal = false;                   // stdout on it too (or alone, without stderr)
   bool StdoutNoReader = false;                     // stdout: a pipe whose reader has gone
   bool StderrNoReader = false;                     // stderr: the same
   bool DenyXattrReads = false;                     // the system refuses extended attribute reads (EPERM)

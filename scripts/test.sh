@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need_packages cmake make g++ libc6-dev libgtest-dev clang libclang-rt-14-dev
+need_packages cmake make g++ libc6-dev libgtest-dev clang
+# libFuzzer and the sanitizers come with the runtime of the default clang.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+need_packages "libclang-rt-$clang_major-dev"
 
 jobs=$(nproc)
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "TESTSUPPORT/RUN.H"
+#include "TESTSUPPORT/SCREEN.H"
 
 namespace {
 
@@ -291,6 +292,62 @@ TEST_F(IntScanRun, OnATerminalTheScreenIsDrawnWithColours) {
   // Each entry overwrites the row; the final message takes its place.
   EXPECT_NE(R.Err.find("\x1b[KINT 21 - AH=  4C            - DOS 2+ - EXIT\r\x1b[KINT 2F"), std::string::npos);
   EXPECT_NE(R.Err.find("\r\x1b[KIndex build successfully. 2 entries found\n\n"), std::string::npos);
+}
+
+// Whatever goes where, the terminal shows one row that each entry
+// overwrites, then the final message alone on its row.
+TEST_F(IntScanRun, TheProgressRowReadsRightOnEveryTerminal) {
+  std::string Many;
+  for (int I = 0; I < 300; ++I)
+    Many += "--------D-21" + std::to_string(10 + I % 80) + "----\r\nINT 21 - " +
+            std::string(static_cast<std::size_t>(70 - I % 60), 'x') + "\r\n";
+  Many += "--------D-2101----\r\nINT 21 - short\r\n";
+  WriteFile(Root + "/intlist/INTERRUP.LST", Many);
+  struct {
+    bool ErrToo;  // the console on the same terminal
+    const char *Term;
+  } Cases[] = {{true, "xterm"}, {true, "dumb"}, {false, "xterm"}, {false, "dumb"}};
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(std::string(Case.ErrToo ? "both" : "standard output") + " on " + Case.Term);
+    TRunOptions O;
+    O.StdoutOnTerminal = true;
+    O.StderrOnTerminal = Case.ErrToo;
+    O.Env["TERM"] = Case.Term;
+    TRunResult R = Run(O);
+    ASSERT_EQ(R.ExitCode, 0);
+    std::vector<std::string> Screen = ScreenOf(Case.ErrToo ? R.Err : R.Out);
+    std::size_t Final = Screen.size();
+    for (std::size_t I = 0; I < Screen.size(); ++I) {
+      EXPECT_EQ(Screen[I].find("INT 21 -"), std::string::npos) << "a row left over: " << Screen[I];
+      if (Screen[I].find("Index build") != std::string::npos) Final = I;
+    }
+    ASSERT_LT(Final, Screen.size());
+    EXPECT_EQ(Screen[Final], "Index build successfully. 301 entries found");
+  }
+}
+
+TEST_F(IntScanRun, InAUtf8LocaleTextsAreUtf8Everywhere) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", "--------D-2101----\r\nINT 21 - \x9B\xE1 money\r\n");
+  const std::string Banner = "K\u2219A\u2219R\u2219V\u2219O  V2.00\u00DF";
+  const std::string Cp437Banner = "K\xF9" "A\xF9" "R\xF9" "V\xF9" "O  V2.00\xE1";
+  for (const char *Lang : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(Lang);
+    TRunOptions O;
+    O.Env["LANG"] = Lang;  // on pipes
+    TRunResult R = RunProgram(INTSCAN_PATH, [&] {
+      O.Env["KARVOPATH"] = Root;
+      O.Env["KARVO_DRIVES"] = Drives;
+      return O;
+    }());
+    ASSERT_EQ(R.ExitCode, 0);
+    bool Utf8 = std::string(Lang) != "C";
+    // The notice stands in column 40, counted in characters.
+    EXPECT_EQ(R.Err, (Utf8 ? Banner : Cp437Banner) + std::string(22, ' ') +
+                         "Copyright (c) 2026 KARVO Project Authors\n\n\n");
+    EXPECT_NE(R.Out.find(Utf8 ? " - \u00A2\u00DF money\r" : " - \x9B\xE1 money\r"), std::string::npos);
+  }
+  // The stored files keep their code page 437 bytes.
+  EXPECT_EQ(Index().substr(4 + 25, 8), "\x9B\xE1 money");
 }
 
 TEST_F(IntScanRun, OnATerminalTheFatalScreenIsRed) {
