@@ -2,6 +2,10 @@
 #ifndef PLATFORM_FILEOPS_H
 #define PLATFORM_FILEOPS_H
 
+// The size of the file Name in bytes and the time of its last change, in
+// nanoseconds of the system's clock. False when there is no such file.
+bool FileStamp(const char *Name, long long &Size, long long &Changed);
+
 // Removes the file Name. False when there was none or it could not go.
 bool FileRemove(const char *Name);
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds intscan and treezap, then runs them on the project's own sample data:
-# intscan indexes samples/INTLIST/INTERRUP.LST (copied into build-demo/sample, the
-# KARVOPATH of this run) and the index is listed; treezap clears the *.BAK
-# files of a small demonstration tree in build-demo/demo-tree.
+# Builds intscan, intshow and treezap, then runs them on the project's own
+# sample data: intscan indexes samples/INTLIST/INTERRUP.LST (copied into
+# build-demo/sample, the KARVOPATH of this run), intshow lists the index and
+# looks an entry up; treezap clears the *.BAK files of a small demonstration
+# tree in build-demo/demo-tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
@@ -16,8 +17,11 @@ export KARVO_DRIVES="$PWD/build-demo/drives"   # drive C: of the debug log
 rm -f "$KARVOPATH/INTLIST/INTERRUP.IDX"
 echo "== intscan, KARVOPATH=$KARVOPATH"
 ./build-demo/intscan/intscan
-echo "== the index it built, listed with idxlist"
-./build-demo/intscan/idxlist 2>/dev/null
+echo "== the index it built: intshow -l"
+./build-demo/intshow/intshow -l
+echo
+echo "== an entry looked up: intshow 'INT 21/AH=4Ch'"
+./build-demo/intshow/intshow 'INT 21/AH=4Ch'
 
 echo
 echo "== treezap '*.BAK' in build-demo/demo-tree"

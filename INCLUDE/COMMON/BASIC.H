@@ -12,6 +12,9 @@ extern const char *KarvoVer;
 extern byte inPointChar;
 
 void InitBasic(const char *Arg);
+// The first half of InitBasic, for a program without a banner: the handler,
+// KarvoPath and AppPath. False when ErrorViewer was called (and returned).
+bool InitPaths(const char *Arg);
 void DoneBasic();
 
 void ToAntiSlash(char *S);

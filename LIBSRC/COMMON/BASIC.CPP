@@ -51,25 +51,25 @@ void ShowBanner() {
 
 }  // namespace
 
-void InitBasic(const char *Arg) {
+bool InitPaths(const char *Arg) {
   AddErrorHandler(ErrorMessages);
   KarvoPath = static_cast<char *>(SafeMAlloc(PATH_BLOCK_SIZE));
   AppPath = static_cast<char *>(SafeMAlloc(PATH_BLOCK_SIZE));
   if (Error != 0) {
     if (ErrorViewer != nullptr) ErrorViewer();
-    return;
+    return false;
   }
   const char *Value = ProcessGetEnv("KARVOPATH");
   if (Value == nullptr) {
     Error = ERR_NO_KARVOPATH;
     if (ErrorViewer != nullptr) ErrorViewer();
-    return;
+    return false;
   }
   // Room is kept for the final '/' of KarvoPath; nothing is ever cut.
   if (std::strlen(Value) > PATH_BLOCK_SIZE - 2 || std::strlen(Arg) > PATH_BLOCK_SIZE - 1) {
     Error = ERR_PATH_TOO_LONG;
     if (ErrorViewer != nullptr) ErrorViewer();
-    return;
+    return false;
   }
   std::strcpy(KarvoPath, Value);
   std::strcpy(AppPath, Arg);
@@ -82,7 +82,11 @@ void InitBasic(const char *Arg) {
   else AppPath[0] = '\0';
   ToUpper(KarvoPath);
   ToUpper(AppPath);
+  return true;
+}
 
+void InitBasic(const char *Arg) {
+  if (!InitPaths(Arg)) return;
   ShowBanner();
   OutPrintf("%s version. Limited to 640x480 16 colors graphics\n\n", ProcessPlatformName());
   OutPrintf("Paths to system areas : KarvoPath      = ");

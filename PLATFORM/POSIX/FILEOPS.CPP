@@ -4,9 +4,19 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PLATFORM/DOSNAME.H"
+
+bool FileStamp(const char *Name, long long &Size, long long &Changed) {
+  std::string Host;
+  struct stat St;
+  if (!DosNameToHost(Name, false, Host) || stat(Host.c_str(), &St) != 0) return false;
+  Size = St.st_size;
+  Changed = static_cast<long long>(St.st_mtim.tv_sec) * 1000000000LL + St.st_mtim.tv_nsec;
+  return true;
+}
 
 bool FileRemove(const char *Name) {
   std::string Host;
