@@ -33,6 +33,13 @@ std::size_t StreamWrite(const void *Buffer, std::size_t Size, TStream *Stream);
 // Length, when given, receives the number of characters stored.
 char *StreamGets(char *Buffer, int N, TStream *Stream, std::size_t *Length = nullptr);
 
+// Passes over the lines that StreamGets(..., N, ...) calls would deliver
+// next as long as they do not begin with First, and stops before the first
+// that does (or at the end of the file). The stream then stands exactly
+// where those calls would have left it; only it gets there without copying
+// the lines.
+void StreamSkipLines(TStream *Stream, int N, char First);
+
 int StreamPrintf(TStream *Stream, const char *Format, ...) __attribute__((format(printf, 2, 3)));
 int StreamVPrintf(TStream *Stream, const char *Format, va_list Args);
 

@@ -73,13 +73,25 @@ void TakeTitleLine(const char *Line, TIntListIDX &Entry) {
   }
   while (From < Len && Line[From] == ' ') ++From;
 
-  // Tabs become three blanks; the record keeps the first 79 characters.
+  // The record keeps the first 79 characters. Without a tab among them they
+  // are taken as they stand.
+  std::size_t N = 0;
+  while (N < sizeof Entry.Title - 1 && From + N < Len && Line[From + N] != '\t') {
+    Entry.Title[N] = Line[From + N];
+    ++N;
+  }
+  if (N == sizeof Entry.Title - 1 || From + N == Len) {
+    Entry.Title[N] = '\0';
+    return;
+  }
+
+  // Tabs become three blanks.
   char Work[500];
   std::size_t Rest = std::min(Len - From, sizeof Work - 1);
   std::memcpy(Work, Line + From, Rest);
   Work[Rest] = '\0';
   RemoveTABS(Work, 3, sizeof Work);
-  std::size_t N = strnlen(Work, sizeof Entry.Title - 1);
+  N = strnlen(Work, sizeof Entry.Title - 1);
   std::memcpy(Entry.Title, Work, N);
   Entry.Title[N] = '\0';
 }
@@ -90,6 +102,9 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow) {
   TIntListIDX Entry;
   byte Record[INTLIST_IDX_SIZE];
   while (Error == 0) {
+    // Only a line that begins with '-' can open an entry: the others are
+    // passed over without being read into the buffer.
+    File.SkipLines('-', LINE_SIZE);
     File.ReadLn(Buffer, LINE_SIZE);
     if (Error != 0) return;
     if (!TakeSeparatorLine(Buffer, Entry)) continue;
@@ -99,13 +114,11 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow) {
     Entry.Position = File.Position();
     BuildIntListIDXDescription(Entry, Buffer);
     // Description, " - " and title, cut after 79 characters to keep the row.
-    std::size_t Row = std::strlen(Buffer);
-    std::memcpy(Buffer2, Buffer, Row);
-    std::memcpy(Buffer2 + Row, " - ", 3);
-    Row += 3;
-    std::size_t TitleLen = std::min(std::strlen(Entry.Title), sizeof Buffer2 - 1 - Row);
-    std::memcpy(Buffer2 + Row, Entry.Title, TitleLen);
-    Row = std::min<std::size_t>(Row + TitleLen, 79);
+    const std::size_t ROW_MAX = 79;
+    std::size_t Row = 0;
+    for (const char *From = Buffer; *From != '\0' && Row < ROW_MAX; ++From) Buffer2[Row++] = *From;
+    for (const char *From = " - "; *From != '\0' && Row < ROW_MAX; ++From) Buffer2[Row++] = *From;
+    for (const char *From = Entry.Title; *From != '\0' && Row < ROW_MAX; ++From) Buffer2[Row++] = *From;
     Buffer2[Row++] = '\r';
     Buffer2[Row] = '\0';
     ShowRow(Buffer2);

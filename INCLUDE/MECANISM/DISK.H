@@ -29,6 +29,10 @@ class TDisk {
   virtual int32 Position();
   void ReadLn(char *Buffer, int16 MaxLength);
   void WriteLn(const char *Buffer);
+  // Passes over the lines that ReadLn(..., MaxLength) would give next as
+  // long as they do not begin with First: the next ReadLn gives the first
+  // that does. A failure shows at that ReadLn.
+  void SkipLines(char First, int16 MaxLength);
   // Writes out what the stream holds and has the system store it on the
   // device: ERR_DISK_WRITE when it cannot.
   void Sync();

@@ -99,6 +99,11 @@ void TDisk::ReadLn(char *Buffer, int16 MaxLength) {
   if (Length > 0 && Buffer[Length - 1] == '\n') Buffer[Length - 1] = '\0';
 }
 
+void TDisk::SkipLines(char First, int16 MaxLength) {
+  if (Error != 0 || !Held) return;
+  StreamSkipLines(FileHandle, MaxLength, First);
+}
+
 void TDisk::Sync() {
   if (Error != 0) return;
   if (!Held || StreamSync(FileHandle) != 0) Error = ERR_DISK_WRITE;

@@ -109,10 +109,30 @@ std::string DosCut83(const std::string &Component) {
   return Component.substr(0, std::min<std::size_t>(Dot, 8)) + "." + Component.substr(Dot + 1, 3);
 }
 
+namespace {
+
+// The directory part of the last name mapped, and the host directory it
+// was found as: the programs name several files of one directory, and each
+// look-up of a component in another case reads its whole directory.
+std::string LastDosDir, LastHostDir;
+
+}  // namespace
+
 bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
   const char *Rest = Name;
   std::string Dir;
-  if (std::isalpha(static_cast<unsigned char>(Name[0])) && Name[1] == ':') {
+  const char *LastSeparator = nullptr;
+  for (const char *P = Name; *P; ++P)
+    if (IsSeparator(*P)) LastSeparator = P;
+  std::string DosDir = LastSeparator == nullptr ? std::string() : std::string(Name, LastSeparator + 1);
+  // A drive's place comes from the environment each time.
+  bool Drive = std::isalpha(static_cast<unsigned char>(Name[0])) && Name[1] == ':';
+  if (Drive) DosDir.clear();
+  bool Known = !DosDir.empty() && DosDir == LastDosDir;
+  if (Known) {
+    Dir = LastHostDir;
+    Rest = LastSeparator + 1;
+  } else if (Drive) {
     if (!DriveRoot(Name[0], Dir)) return false;
     Rest = Name + 2;
   } else if (IsSeparator(Name[0])) {
@@ -134,9 +154,14 @@ bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
   }
   if (!Current.empty()) Components.push_back(Current);
 
+  bool AllFound = true;
   for (std::size_t I = 0; I < Components.size(); ++I) {
     const std::string &Component = Components[I];
     bool Last = I + 1 == Components.size();
+    if (Last && !EndsWithSeparator && !Known && AllFound && !DosDir.empty()) {
+      LastDosDir = DosDir;  // every directory of the name was found
+      LastHostDir = Dir;
+    }
     std::string Found;
     if (Resolve(Dir, Component, Found)) {
       Dir = Join(Dir, Found);
@@ -144,6 +169,7 @@ bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
       Dir = Join(Dir, DosCut83(Component));
     } else {
       Dir = Join(Dir, Component);  // the system will say that it is missing
+      AllFound = false;
     }
   }
   if (EndsWithSeparator && !Dir.empty() && Dir.back() != '/') Dir.push_back('/');

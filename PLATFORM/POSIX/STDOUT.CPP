@@ -3,6 +3,7 @@
 #include "PLATFORM/STDOUT.H"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,15 +47,36 @@ TStdOut &Out() {
 // Set up before main, ahead of any output.
 const bool SetUp = (Out(), true);
 
+void Write(const char *Text, std::size_t Len) {
+#ifdef __GLIBC__
+  fwrite_unlocked(Text, 1, Len, stdout);  // one thread: the stream's lock is not needed
+#else
+  std::fwrite(Text, 1, Len, stdout);
+#endif
+}
+
 void Put(const char *Text, std::size_t Len) {
   TStdOut &O = Out();
   if (O.Tty) O.Row.Advance(Text, Len, O.Utf8);
-  std::fwrite(Text, 1, Len, stdout);
+  Write(Text, Len);
+}
+
+bool AllAscii(const char *Text, std::size_t Len) {
+  std::size_t I = 0;
+  for (; I + 8 <= Len; I += 8) {  // eight bytes at a time
+    std::uint64_t Word;
+    std::memcpy(&Word, Text + I, 8);
+    if (Word & 0x8080808080808080ULL) return false;
+  }
+  for (; I < Len; ++I)
+    if (static_cast<unsigned char>(Text[I]) >= 0x80) return false;
+  return true;
 }
 
 void Emit(const char *Text, std::size_t Len, bool Cp437) {
-  if (Cp437 && Out().Utf8) {
-    std::string Converted;
+  if (Cp437 && Out().Utf8 && !AllAscii(Text, Len)) {
+    static std::string Converted;  // its room is kept from one text to the next
+    Converted.clear();
     Cp437ToUtf8(Text, Len, Converted);
     Put(Converted.data(), Converted.size());
   } else {
@@ -87,9 +109,9 @@ void OutClearRow() {
   TStdOut &O = Out();
   if (!O.Tty || (O.SameAsConsole && ConsoleIsAnsiTerminal())) return;
   if (O.Ansi) {
-    std::fwrite("\x1b[K", 1, 3, stdout);
+    Write("\x1b[K", 3);
     return;
   }
   std::string Blanks = O.Row.Clear();
-  std::fwrite(Blanks.data(), 1, Blanks.size(), stdout);
+  Write(Blanks.data(), Blanks.size());
 }

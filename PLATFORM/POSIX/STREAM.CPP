@@ -1,6 +1,7 @@
 #include "PLATFORM/STREAM.H"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -38,6 +40,7 @@ struct TStream {
   long long Offset = 0;    // file offset of Buf[0]
   bool Eof = false;        // the end of the file (or its byte 26) was met
   bool Err = false;
+  bool LineStart = true;   // the last byte delivered was a line feed (or none was)
   TStream *Prev = nullptr;
   TStream *Next = nullptr;
 };
@@ -219,6 +222,7 @@ std::size_t StreamRead(void *Buffer, std::size_t Size, TStream *S) {
     for (; Done < Size && S->Pos < End; ++S->Pos)
       if (S->Buf[S->Pos] != '\r') Out[Done++] = S->Buf[S->Pos];
   }
+  if (Done > 0) S->LineStart = Out[Done - 1] == '\n';
   return Done;
 }
 
@@ -324,6 +328,7 @@ __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStre
     Done += S->Text ? DropCarriageReturns(Out, FirstCr, Take) : Take;
   }
   if (S->Err || Done == 0) return nullptr;
+  S->LineStart = Line;
   Buffer[Done] = '\0';
   if (Length != nullptr) *Length = Done;
   return Buffer;
@@ -349,6 +354,7 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
     std::size_t Lf = CopyLine(S->Buf + S->Pos, Room, Buffer, FirstCr);
     if (Lf < Room) {
       S->Pos += Lf + 1;
+      S->LineStart = true;
       std::size_t Kept = S->Text ? DropCarriageReturns(Buffer, FirstCr, Lf + 1) : Lf + 1;
       Buffer[Kept] = '\0';
       if (Length != nullptr) *Length = Kept;
@@ -358,6 +364,96 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
   }
 
   return GetsAnyLine(Buffer, Max, S, Length);
+}
+
+namespace {
+
+#ifdef __SSE2__
+// The bits of the 16 bytes at P that equal C.
+inline unsigned Equal16(const unsigned char *P, __m128i C) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(P)), C)));
+}
+
+inline std::uint64_t Equal64(const unsigned char *P, __m128i C) {
+  return static_cast<std::uint64_t>(Equal16(P, C)) | static_cast<std::uint64_t>(Equal16(P + 16, C)) << 16 |
+         static_cast<std::uint64_t>(Equal16(P + 32, C)) << 32 | static_cast<std::uint64_t>(Equal16(P + 48, C)) << 48;
+}
+#endif
+
+// From P, a line start of the read-ahead, passes over the whole lines that
+// hold at most MaxRaw bytes before their line feed and do not begin with
+// First (nor, in a text stream, with a carriage return, which would be
+// dropped before it). Gives the start of the first line that does not pass:
+// one that begins so, one longer than MaxRaw, or one that does not end
+// before E.
+std::size_t PassShortLines(const unsigned char *B, std::size_t P, std::size_t E, std::size_t MaxRaw,
+                           unsigned char First, bool Text) {
+  std::size_t Line = P;  // the start of the line being passed over
+  std::size_t I = P;     // bytes before I hold no line feed after Line
+#ifdef __SSE2__
+  // 64 bytes at a time, looking for a line feed followed by First (or a
+  // carriage return) in one go. A line break inside a block is less than 64
+  // bytes from the one before it, so only the first of a block can end a
+  // line that is too long.
+  if (MaxRaw >= 64) {
+    const __m128i Lf = _mm_set1_epi8('\n'), Wanted = _mm_set1_epi8(static_cast<char>(First)),
+                  Cr = _mm_set1_epi8(Text ? '\r' : '\n');
+    for (; I + 65 <= E; I += 64) {
+      std::uint64_t Ends = Equal64(B + I, Lf);
+      if (Ends == 0) {
+        if (I + 64 - Line > MaxRaw) return Line;
+        continue;
+      }
+      std::size_t FirstEnd = I + static_cast<std::size_t>(__builtin_ctzll(Ends));
+      if (FirstEnd - Line > MaxRaw) return Line;
+      std::uint64_t Starts = Equal64(B + I + 1, Wanted) | (Text ? Equal64(B + I + 1, Cr) : 0);
+      std::uint64_t Found = Ends & Starts;
+      if (Found != 0) return I + static_cast<std::size_t>(__builtin_ctzll(Found)) + 1;
+      Line = I + 64 - static_cast<std::size_t>(__builtin_clzll(Ends));
+    }
+  }
+#endif
+  for (; I < E; ++I) {
+    if (B[I] != '\n') continue;
+    if (I - Line > MaxRaw) return Line;
+    Line = I + 1;
+    if (Line == E) return Line;
+    unsigned char C = B[Line];
+    if (C == First || (Text && C == '\r')) return Line;
+  }
+  return Line;
+}
+
+}  // namespace
+
+void StreamSkipLines(TStream *S, int N, char First) {
+  if (S == nullptr || !S->CanRead || N <= 1) return;
+  const std::size_t MaxRaw = static_cast<std::size_t>(N) - 2;  // a line of one piece
+  const unsigned char Wanted = static_cast<unsigned char>(First);
+  std::vector<char> Piece;
+  while (!S->Err && Fill(S)) {
+    // Where the next piece begins, as a line read would take it.
+    std::size_t End = ReadEnd(S);
+    if (S->Text) S->Pos = SkipCarriageReturns(S, End);
+    if (S->Pos == End) {
+      if (End == S->Len) continue;  // only carriage returns were left here
+      S->Eof = true;
+      return;
+    }
+    if (S->Buf[S->Pos] == Wanted) return;
+    if (S->LineStart) {
+      // Whole short lines at a time, straight through the read-ahead.
+      std::size_t From = S->Pos;
+      S->Pos = PassShortLines(S->Buf, S->Pos, End, MaxRaw, Wanted, S->Text);
+      if (S->Pos != From) continue;  // lines were passed: look again where they ended
+    }
+    // A piece that the quick way cannot take (a long line, one across the
+    // end of the read-ahead, the rest of a line): read it as a line read
+    // would.
+    if (Piece.empty()) Piece.resize(static_cast<std::size_t>(N));
+    if (StreamGets(Piece.data(), N, S) == nullptr) return;
+  }
 }
 
 int StreamVPrintf(TStream *S, const char *Format, va_list Args) {
@@ -399,6 +495,7 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
   if (S->State == READING && Target >= S->Offset && Target <= S->Offset + static_cast<long long>(S->Len)) {
     S->Pos = static_cast<std::size_t>(Target - S->Offset);
     S->Eof = false;
+    S->LineStart = Target == 0;
     return 0;
   }
   if (lseek(S->Fd, Target, SEEK_SET) < 0) return -1;
@@ -406,6 +503,7 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
   S->Pos = S->Len = S->CtrlZ = 0;
   S->Offset = Target;
   S->Eof = false;
+  S->LineStart = Target == 0;
   return 0;
 }
 

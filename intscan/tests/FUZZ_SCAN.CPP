@@ -28,6 +28,29 @@ void CheckRow(const char *Row) {
   if (Len < 2 || Len > 80 || Row[Len - 1] != '\r') std::abort();
 }
 
+// The records the scan must give, read the plain way: every line through
+// ReadLn, none passed over.
+std::string PlainScan() {
+  std::string Records;
+  TDisk File(&ListName[0], DISK_READ | DISK_TEXT);
+  char Buffer[LINE_SIZE];
+  TIntListIDX Entry;
+  byte Record[INTLIST_IDX_SIZE];
+  while (Error == 0) {
+    File.ReadLn(Buffer, LINE_SIZE);
+    if (Error != 0 || !TakeSeparatorLine(Buffer, Entry)) continue;
+    File.ReadLn(Buffer, LINE_SIZE);
+    if (Error != 0) break;
+    TakeTitleLine(Buffer, Entry);
+    Entry.Position = File.Position();
+    IntListIDXToBytes(Entry, Record);
+    Records.append(reinterpret_cast<const char *>(Record), sizeof Record);
+  }
+  if (Error != ERR_DISK_EOF) std::abort();
+  Error = 0;
+  return Records;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -53,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   FileIDX->Write(Zero, 4);
   int32 Count = 0;
   ScanList(*File, *FileIDX, Count, CheckRow);
-  if (Error != 116) std::abort();  // only the end of the list ends a scan here
+  if (Error != ERR_DISK_EOF) std::abort();  // only the end of the list ends a scan here
   Error = 0;
   delete FileIDX;
   delete File;
@@ -79,5 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   }
   std::fclose(I);
   if (Seen != Count) std::abort();
+  // The same records, byte for byte, as a scan that reads every line.
+  FILE *Again = std::fopen(IndexName.c_str(), "rb");
+  std::string Index;
+  char Chunk[4096];
+  for (std::size_t N; (N = std::fread(Chunk, 1, sizeof Chunk, Again)) > 0;) Index.append(Chunk, N);
+  std::fclose(Again);
+  if (Index.substr(4) != PlainScan()) std::abort();
   return 0;
 }

@@ -207,6 +207,22 @@ struct TModel {
     }
     return !Line.empty();
   }
+  // Line reads until one that begins with First, which is left unread.
+  void Skip(int N, char First) {
+    for (;;) {
+      std::size_t SavedPos = Pos;
+      bool SavedEnded = Ended;
+      std::string Line;
+      if (!Gets(N, Line)) return;
+      if (Line[0] == First) {
+        Pos = SavedPos;
+        Ended = SavedEnded;
+        // The carriage returns in front were dropped all the same.
+        while (Text && Pos < Bytes.size() && Bytes[Pos] == '\r') ++Pos;
+        return;
+      }
+    }
+  }
 };
 
 TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
@@ -255,6 +271,56 @@ TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
         Model.Pos = Mark;
         Model.Ended = false;
       }
+    }
+    StreamClose(S);
+  }
+}
+
+// Skipping lines must stop exactly where reading them would: random lists
+// of short and long lines, carriage returns, byte 26 and dashes, skipped
+// and read in turn with line sizes around the limits.
+TEST_F(Stream, SkippingLinesAgreesWithReadingThem) {
+  unsigned Seed = 777;
+  auto Next = [&Seed] {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 16) & 0x7FFF;
+  };
+  for (int Round = 0; Round < 300; ++Round) {
+    std::string Bytes;
+    std::size_t Lines = 1 + Next() % (Round < 200 ? 40 : 6000);
+    for (std::size_t L = 0; L < Lines; ++L) {
+      unsigned Kind = Next() % 10;
+      std::size_t Len = Kind == 0 ? 150 + Next() % 300 : Next() % 80;  // some longer than a piece
+      if (Next() % 4 == 0) Bytes += "--------";
+      if (Next() % 16 == 0) Bytes += "\r";
+      for (std::size_t I = 0; I < Len; ++I) {
+        unsigned R = Next() % 64;
+        Bytes.push_back(R == 0 ? '\r' : R == 1 ? '-' : R == 2 && Round % 5 == 0 ? '\x1A' : static_cast<char>('a' + R % 26));
+      }
+      Bytes += Next() % 3 ? "\r\n" : "\n";
+    }
+    bool Text = Round % 4 != 3;
+    WriteFile(Path("K"), Bytes);
+    TStream *S = StreamOpen(Path("K").c_str(), Text ? "rt" : "rb");
+    ASSERT_NE(S, nullptr);
+    TModel Model;
+    Model.Bytes = Bytes;
+    Model.Text = Text;
+    const int Sizes[] = {200, 200, 200, 2, 3, 40, 66, 67, 130};
+    for (int Call = 0; Call < 100000; ++Call) {
+      int N = Sizes[Next() % (sizeof Sizes / sizeof Sizes[0])];
+      char First = Next() % 8 ? '-' : 'a';
+      StreamSkipLines(S, N, First);
+      Model.Skip(N, First);
+      std::string Expected;
+      bool Has = Model.Gets(N, Expected);
+      char Buf[256];
+      std::size_t Length = 999;
+      char *Got = StreamGets(Buf, N, S, &Length);
+      ASSERT_EQ(Got != nullptr, Has) << "round " << Round << " call " << Call;
+      if (!Has) break;
+      ASSERT_EQ(std::string(Buf, Length), Expected) << "round " << Round << " call " << Call;
+      ASSERT_EQ(StreamTell(S), static_cast<long>(Model.Pos)) << "round " << Round << " call " << Call;
     }
     StreamClose(S);
   }
