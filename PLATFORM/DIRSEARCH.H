@@ -46,6 +46,11 @@ TEntryKind DirLastKind(TDirSearch *Dir);
 // nothing is ever deleted on a guess.
 std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name);
 
+// True when the attribute byte of the entry Name of Dir has one of Bits,
+// without a look at what the search already told of the entry DirNext gave
+// last.
+bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits);
+
 // Deletes the entry Name of Dir as DOS does: its attributes are read at the
 // moment of the deletion, and a read-only entry, a directory and a volume
 // label are refused. True on success.

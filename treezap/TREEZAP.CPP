@@ -79,7 +79,7 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
   DirRewind(Dir);
   while (const char *Found = DirNext(Dir)) {
     if (!FiltreMatches(Filtre, Found, Utf8Names)) continue;
-    if (!(DirAttributes(Dir, Found) & DELETABLE)) continue;
+    if (!DirCarries(Dir, Found, DELETABLE)) continue;
     if (Depth > MAX_FILE_DEPTH) StackFault();
     std::string Name = Found;
     DeleteOne(Dir, Path + "/" + Name, Name.c_str());

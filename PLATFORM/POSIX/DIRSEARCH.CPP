@@ -21,6 +21,7 @@ struct TDirSearch {
   DIR *Stream = nullptr;
   int Fd = -1;
   unsigned char LastType = DT_UNKNOWN;
+  const char *LastName = nullptr;  // the name DirNext gave last
 };
 
 namespace {
@@ -130,12 +131,19 @@ void DirClose(TDirSearch *Dir) {
   delete Dir;
 }
 
-void DirRewind(TDirSearch *Dir) { rewinddir(Dir->Stream); }
+void DirRewind(TDirSearch *Dir) {
+  rewinddir(Dir->Stream);
+  Dir->LastName = nullptr;
+}
 
 const char *DirNext(TDirSearch *Dir) {
   dirent *Entry = readdir(Dir->Stream);
-  if (Entry == nullptr) return nullptr;
+  if (Entry == nullptr) {
+    Dir->LastName = nullptr;
+    return nullptr;
+  }
   Dir->LastType = Entry->d_type;
+  Dir->LastName = Entry->d_name;
   return Entry->d_name;
 }
 
@@ -144,17 +152,29 @@ TEntryKind DirLastKind(TDirSearch *Dir) {
   return Dir->LastType == DT_DIR ? KIND_DIRECTORY : KIND_OTHER;
 }
 
-std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
-  if (IsDotOrDotDot(Name)) return FA_DIREC;
+namespace {
+
+// The bits that the entry's kind, permissions and name give; false when
+// the entry is gone.
+bool PlainAttributes(int DirFd, const char *Name, std::uint8_t &Attr) {
   struct stat St;
-  if (fstatat(Dir->Fd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  std::uint8_t Attr = 0;
+  if (fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  Attr = 0;
   if (S_ISDIR(St.st_mode)) Attr |= FA_DIREC;
   if (S_ISREG(St.st_mode) || S_ISLNK(St.st_mode)) Attr |= FA_ARCH;
   if (S_ISCHR(St.st_mode) || S_ISBLK(St.st_mode) || S_ISFIFO(St.st_mode) || S_ISSOCK(St.st_mode))
     Attr |= FA_SYSTEM;
   if ((St.st_mode & S_IWUSR) == 0) Attr |= FA_RDONLY;
   if (Name[0] == '.') Attr |= FA_HIDDEN;
+  return true;
+}
+
+}  // namespace
+
+std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
+  if (IsDotOrDotDot(Name)) return FA_DIREC;
+  std::uint8_t Attr;
+  if (!PlainAttributes(Dir->Fd, Name, Attr)) return 0;
   int Samba = SambaAttributes(Dir->Fd, Name);
   if (Samba == SAMBA_UNREADABLE) return static_cast<std::uint8_t>(Attr | FA_RDONLY);
   if (Samba >= 0) {
@@ -164,9 +184,26 @@ std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
   return Attr;
 }
 
+bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
+  // A regular file (the search said so) has the archive bit unless its
+  // Samba value says otherwise: only that value needs a look.
+  if (Dir->LastType == DT_REG && Name == Dir->LastName && (Bits & FA_ARCH)) {
+    int Samba = SambaAttributes(Dir->Fd, Name);
+    if (Samba == SAMBA_NONE || Samba == SAMBA_UNREADABLE) return true;
+    return (static_cast<unsigned>(Samba) & (FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCH) & Bits) != 0;
+  }
+  return (DirAttributes(Dir, Name) & Bits) != 0;
+}
+
 bool DirDelete(TDirSearch *Dir, const char *Name) {
   // The attributes as they are now, not as the search found them: the
-  // entry may have changed while its path was shown.
-  if (DirAttributes(Dir, Name) & (FA_RDONLY | FA_DIREC | FA_LABEL)) return false;
+  // entry may have changed while its path was shown. A Samba value tells
+  // read-only alone; without one the permissions do. A directory is refused
+  // by the deletion itself.
+  int Samba = SambaAttributes(Dir->Fd, Name);
+  if (Samba == SAMBA_UNREADABLE || (Samba >= 0 && (Samba & FA_RDONLY))) return false;
+  std::uint8_t Attr = 0;
+  if (Samba == SAMBA_NONE && (!PlainAttributes(Dir->Fd, Name, Attr) || (Attr & (FA_RDONLY | FA_DIREC | FA_LABEL))))
+    return false;
   return unlinkat(Dir->Fd, Name, 0) == 0;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -131,6 +132,37 @@ TEST_F(DirSearch, DeletionRefusesReadOnlyAndDirectories) {
   EXPECT_TRUE(FileExists("ro"));
   EXPECT_TRUE(FileExists("samba_ro"));
   EXPECT_TRUE(FileExists("dir"));
+}
+
+// The quick answer from what the search told must be the full one.
+TEST_F(DirSearch, CarriesAgreesWithTheWholeAttributeByte) {
+  WriteFile("plain", "");
+  WriteFile(".hidden", "");
+  WriteFile("ro", "");
+  chmod("ro", 0444);
+  for (const char *Value : {"0x0", "0x1", "0x2", "0x4", "0x20", "0x21"}) {
+    std::string Name = std::string("samba") + Value;
+    WriteFile(Name, "");
+    ASSERT_EQ(setxattr(Name.c_str(), "user.DOSATTRIB", Value, std::strlen(Value), 0), 0);
+  }
+  mkdir("dir", 0777);
+  mkdir("rodir", 0555);
+  ASSERT_EQ(symlink("plain", "link"), 0);
+  ASSERT_EQ(mkfifo("fifo", 0444), 0);
+  Open();
+  int Checked = 0;
+  while (const char *Name = DirNext(Dir)) {
+    std::string Copy = Name;
+    for (unsigned Bits = 1; Bits < 0x40; ++Bits) {
+      // The full byte first, from the copy of the name: the quick way only
+      // takes the name that the search just gave.
+      bool Whole = (DirAttributes(Dir, Copy.c_str()) & Bits) != 0;
+      ASSERT_EQ(DirCarries(Dir, Name, static_cast<std::uint8_t>(Bits)), Whole) << Copy << " " << Bits;
+      ++Checked;
+    }
+  }
+  EXPECT_EQ(Checked, 15 * 63);
+  chmod("rodir", 0755);
 }
 
 TEST_F(DirSearch, DeletionLooksAtTheEntryAsItIsNow) {
