@@ -15,23 +15,17 @@ need_packages cmake make g++ libc6-dev python3 time
 list=${1:-../shared/data/intlist/INTERRUP.LST}
 [ -f "$list" ] || { echo "no interrupt list at $list" >&2; exit 1; }
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKARVO_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target intscan >/dev/null
+out=$PWD/bench/out/scan
+. bench/lists.sh intscan
 intscan=$PWD/build-bench/intscan/intscan
 
-out=$PWD/bench/out
-rm -rf "$out/scan" && mkdir -p "$out/scan/x1/INTLIST" "$out/scan/x10/INTLIST" "$out/scan/drives"
-cp "$list" "$out/scan/x1/INTLIST/INTERRUP.LST"
-for i in $(seq 10); do cat "$list"; done > "$out/scan/x10/INTLIST/INTERRUP.LST"
-export KARVO_DRIVES=$out/scan/drives
-
 for size in x1 x10; do
-  export KARVOPATH=$out/scan/$size
+  export KARVOPATH=$out/$size
   file=$KARVOPATH/INTLIST/INTERRUP.LST
   echo "== $size: $(stat -c %s "$file") bytes"
-  python3 bench/interleave.py 40 "intscan=$intscan" "grep=grep -c ^-------- $file >$out/scan/grep.out"
+  python3 bench/interleave.py 40 "intscan=$intscan" "grep=grep -c ^-------- $file >$out/grep.out"
   echo "-- on a terminal and on pipes"
   python3 bench/terminal.py 20 "$intscan"
-  /usr/bin/time -f "peak memory of intscan ($size): %M KiB" "$intscan" >/dev/null 2>"$out/scan/time" || true
-  tail -n 1 "$out/scan/time"
+  /usr/bin/time -f "peak memory of intscan ($size): %M KiB" "$intscan" >/dev/null 2>"$out/time" || true
+  tail -n 1 "$out/time"
 done

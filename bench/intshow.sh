@@ -14,26 +14,20 @@ need_packages cmake make g++ libc6-dev python3 time
 list=${1:-../shared/data/intlist/INTERRUP.LST}
 [ -f "$list" ] || { echo "no interrupt list at $list" >&2; exit 1; }
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKARVO_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target intscan intshow >/dev/null
+out=$PWD/bench/out/show
+. bench/lists.sh intscan intshow
 intscan=$PWD/build-bench/intscan/intscan
 intshow=$PWD/build-bench/intshow/intshow
 
-out=$PWD/bench/out
-rm -rf "$out/show" && mkdir -p "$out/show/x1/INTLIST" "$out/show/x10/INTLIST" "$out/show/drives"
-cp "$list" "$out/show/x1/INTLIST/INTERRUP.LST"
-for i in $(seq 10); do cat "$list"; done > "$out/show/x10/INTLIST/INTERRUP.LST"
-export KARVO_DRIVES=$out/show/drives
-
 for size in x1 x10; do
-  export KARVOPATH=$out/show/$size
+  export KARVOPATH=$out/$size
   file=$KARVOPATH/INTLIST/INTERRUP.LST
   "$intscan" >/dev/null 2>&1
   echo "== $size: $(stat -c %s "$file") bytes, $(( ($(stat -c %s "$KARVOPATH/INTLIST/INTERRUP.IDX") - 4) / 105 )) entries"
   python3 bench/interleave.py 40 "intshow 21/4C=$intshow 21/4C" "intshow -s version=$intshow -s version" \
-    "intshow -l (every record)=$intshow -l" "grep=grep -c ^-------- $file >$out/show/grep.out"
-  /usr/bin/time -f "peak memory of intshow 21/4C ($size): %M KiB" "$intshow" 21/4C >/dev/null 2>"$out/show/time" || true
-  tail -n 1 "$out/show/time"
-  /usr/bin/time -f "peak memory of intshow -s version ($size): %M KiB" "$intshow" -s version >/dev/null 2>"$out/show/time" || true
-  tail -n 1 "$out/show/time"
+    "intshow -l (every record)=$intshow -l" "grep=grep -c ^-------- $file >$out/grep.out"
+  /usr/bin/time -f "peak memory of intshow 21/4C ($size): %M KiB" "$intshow" 21/4C >/dev/null 2>"$out/time" || true
+  tail -n 1 "$out/time"
+  /usr/bin/time -f "peak memory of intshow -s version ($size): %M KiB" "$intshow" -s version >/dev/null 2>"$out/time" || true
+  tail -n 1 "$out/time"
 done

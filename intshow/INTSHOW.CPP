@@ -21,6 +21,10 @@ namespace {
 
 const int EXIT_FOUND = 0, EXIT_NOTHING = 1, EXIT_TROUBLE = 2;
 
+// The list, open while entries are shown in full; a failure may end the
+// program with it open.
+TDisk *OpenList = nullptr;
+
 const char USAGE[] =
     "Usage: intshow [OPTION]... INT [VALUE]\n"
     "Looks entries of the interrupt list up through its index, built by intscan.\n"
@@ -206,10 +210,9 @@ int main(int argc, char **argv) {
       IndexSize != 4 + static_cast<long long>(INTLIST_IDX_SIZE) * IDXEntriesNumber)
     Rebuild("the index is damaged");
 
-  TDisk *List = nullptr;
   bool Full = O.Reference && !O.Query.Value.empty() && !O.List;
   if (Full) {
-    List = new TDisk(ListName, DISK_READ | DISK_TEXT);
+    OpenList = new TDisk(ListName, DISK_READ | DISK_TEXT);
     if (Error != 0) ShowError();
   }
 
@@ -220,14 +223,14 @@ int main(int argc, char **argv) {
     if (Error != 0) Rebuild("the index is damaged");
     if (Entry.Position <= 0 || Entry.Position > ListSize) Rebuild("the index does not match its list");
     if (!QueryMatches(O.Query, Entry)) continue;
-    if (Full) CheckTitle(*List, Entry);
+    if (Full) CheckTitle(*OpenList, Entry);
     if (Found && Full) OutWriteText("\n");
     Found = true;
     ShowRow(Entry);
-    if (Full) ShowText(*List, Entry);
+    if (Full) ShowText(*OpenList, Entry);
   }
 
-  delete List;
+  delete OpenList;
   DoneIDX();
   DoneBasic();
   DoneError();

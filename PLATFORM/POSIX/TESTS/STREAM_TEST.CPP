@@ -225,6 +225,22 @@ struct TModel {
   }
 };
 
+// One line read of the stream against the model's: the same text, and the
+// stream where the model stands. True when there was a line.
+bool SameNextLine(TStream *S, TModel &Model, int N) {
+  std::string Expected;
+  bool Has = Model.Gets(N, Expected);
+  char Buf[256];
+  std::size_t Length = 999;
+  char *Got = StreamGets(Buf, N, S, &Length);
+  EXPECT_EQ(Got != nullptr, Has);
+  if (!Has || Got == nullptr) return false;
+  EXPECT_EQ(std::string(Buf, Length), Expected);
+  EXPECT_EQ(Buf[Length], '\0');
+  EXPECT_EQ(StreamTell(S), static_cast<long>(Model.Pos));
+  return !::testing::Test::HasFailure();
+}
+
 TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
   unsigned Seed = 12345;
   auto Next = [&Seed] {
@@ -252,16 +268,10 @@ TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
     for (int Call = 0; Call < 20000; ++Call) {
       int N = 1 + static_cast<int>(Next() % 60);
       if (Call % 7 == 0) N = 200;
-      std::string Expected;
-      bool Has = Model.Gets(N, Expected);
-      char Buf[256];
-      std::size_t Length = 999;
-      char *Got = StreamGets(Buf, N, S, &Length);
-      ASSERT_EQ(Got != nullptr, Has) << "round " << Round << " call " << Call;
+      SCOPED_TRACE("round " + std::to_string(Round) + " call " + std::to_string(Call));
+      bool Has = false;
+      ASSERT_NO_FATAL_FAILURE(Has = SameNextLine(S, Model, N));
       if (!Has) break;
-      ASSERT_EQ(std::string(Buf, Length), Expected) << "round " << Round << " call " << Call;
-      ASSERT_EQ(Buf[Length], '\0');
-      ASSERT_EQ(StreamTell(S), static_cast<long>(Model.Pos)) << "round " << Round << " call " << Call;
       if (Call % 11 == 5) {  // a seek back to where it stands changes nothing
         ASSERT_EQ(StreamSeek(S, StreamTell(S), 0), 0);
       }
@@ -312,15 +322,10 @@ TEST_F(Stream, SkippingLinesAgreesWithReadingThem) {
       char First = Next() % 8 ? '-' : 'a';
       StreamSkipLines(S, N, First);
       Model.Skip(N, First);
-      std::string Expected;
-      bool Has = Model.Gets(N, Expected);
-      char Buf[256];
-      std::size_t Length = 999;
-      char *Got = StreamGets(Buf, N, S, &Length);
-      ASSERT_EQ(Got != nullptr, Has) << "round " << Round << " call " << Call;
+      SCOPED_TRACE("round " + std::to_string(Round) + " call " + std::to_string(Call));
+      bool Has = false;
+      ASSERT_NO_FATAL_FAILURE(Has = SameNextLine(S, Model, N));
       if (!Has) break;
-      ASSERT_EQ(std::string(Buf, Length), Expected) << "round " << Round << " call " << Call;
-      ASSERT_EQ(StreamTell(S), static_cast<long>(Model.Pos)) << "round " << Round << " call " << Call;
     }
     StreamClose(S);
   }

@@ -1,0 +1,10 @@
+# Sourced by the benchmarks: builds the programs named as arguments in
+# build-bench, and lays out the interrupt list $list as it is (x1) and ten
+# times over (x10) below $out, each as a KARVOPATH root, with the drives
+# beside them.
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKARVO_TESTS=OFF >/dev/null
+for target in "$@"; do cmake --build build-bench -j"$(nproc)" --target "$target" >/dev/null; done
+rm -rf "$out" && mkdir -p "$out/x1/INTLIST" "$out/x10/INTLIST" "$out/drives"
+cp "$list" "$out/x1/INTLIST/INTERRUP.LST"
+for i in $(seq 10); do cat "$list"; done > "$out/x10/INTLIST/INTERRUP.LST"
+export KARVO_DRIVES=$out/drives
