@@ -114,11 +114,16 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow) {
     Entry.Position = File.Position();
     BuildIntListIDXDescription(Entry, Buffer);
     // Description, " - " and title, cut after 79 characters to keep the row.
+    // The pieces are copied whole, in blocks of a fixed size that both
+    // buffers hold (a description is at most 31 characters), then cut.
     const std::size_t ROW_MAX = 79;
-    std::size_t Row = 0;
-    for (const char *From = Buffer; *From != '\0' && Row < ROW_MAX; ++From) Buffer2[Row++] = *From;
-    for (const char *From = " - "; *From != '\0' && Row < ROW_MAX; ++From) Buffer2[Row++] = *From;
-    for (const char *From = Entry.Title; *From != '\0' && Row < ROW_MAX; ++From) Buffer2[Row++] = *From;
+    static_assert(32 + 3 + sizeof Entry.Title <= sizeof Buffer2, "the row's pieces fit its buffer");
+    std::size_t Row = strnlen(Buffer, 31);
+    std::memcpy(Buffer2, Buffer, 32);
+    std::memcpy(Buffer2 + Row, " - ", 3);
+    Row += 3;
+    std::memcpy(Buffer2 + Row, Entry.Title, sizeof Entry.Title);
+    Row = std::min(Row + strnlen(Entry.Title, sizeof Entry.Title - 1), ROW_MAX);
     Buffer2[Row++] = '\r';
     Buffer2[Row] = '\0';
     ShowRow(Buffer2);
