@@ -11,8 +11,8 @@
 
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/STDOUT.H"
-#include "FORMAT.H"
-#include "ROW.H"
+#include "PLATFORM/FORMAT.H"
+#include "PLATFORM/ROW.H"
 
 namespace {
 

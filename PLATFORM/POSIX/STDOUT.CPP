@@ -13,8 +13,8 @@
 
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
-#include "FORMAT.H"
-#include "ROW.H"
+#include "PLATFORM/FORMAT.H"
+#include "PLATFORM/ROW.H"
 
 namespace {
 

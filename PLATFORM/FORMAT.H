@@ -1,6 +1,6 @@
-// printf-style formatting into a string, shared by the POSIX implementation.
-#ifndef PLATFORM_POSIX_FORMAT_H
-#define PLATFORM_POSIX_FORMAT_H
+// printf-style formatting into a string, shared by the platform layer.
+#ifndef PLATFORM_FORMAT_H
+#define PLATFORM_FORMAT_H
 
 #include <cstdarg>
 #include <cstdio>

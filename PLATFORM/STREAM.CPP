@@ -1,22 +1,20 @@
 #include "PLATFORM/STREAM.H"
 
+// The buffered streams with the DOS conventions, on the host's files.
 #include <algorithm>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
-#include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-#include "FORMAT.H"
+#include "PLATFORM/FORMAT.H"
 #include "PLATFORM/DOSNAME.H"
+#include "PLATFORM/HOSTFILE.H"
 
 namespace {
 
@@ -28,7 +26,7 @@ enum TState { IDLE, READING, WRITING };
 }  // namespace
 
 struct TStream {
-  int Fd = -1;
+  THostFile Fd = NO_HOST_FILE;
   bool Text = false;
   bool CanRead = false;
   bool CanWrite = false;
@@ -73,8 +71,7 @@ void Unlink(TStream *S) {
 bool WriteOut(TStream *S) {
   std::size_t Done = 0;
   while (Done < S->Len) {
-    ssize_t N = write(S->Fd, S->Buf + Done, S->Len - Done);
-    if (N < 0 && errno == EINTR) continue;
+    long N = HostWrite(S->Fd, S->Buf + Done, S->Len - Done);
     if (N <= 0) {
       S->Err = true;
       S->Offset += static_cast<long long>(Done);
@@ -97,7 +94,7 @@ bool Settle(TStream *S) {
     S->Offset += static_cast<long long>(S->Pos);
     // Back to the first byte not delivered; a stream that cannot seek (a
     // pipe) simply loses its read-ahead.
-    (void)lseek(S->Fd, S->Offset, SEEK_SET);
+    (void)HostSeek(S->Fd, S->Offset);
     S->Pos = S->Len = S->CtrlZ = 0;
   }
   S->State = IDLE;
@@ -119,8 +116,7 @@ bool Fill(TStream *S) {
   S->Offset += static_cast<long long>(S->Len);
   S->Pos = S->Len = S->CtrlZ = 0;
   for (;;) {
-    ssize_t N = read(S->Fd, S->Buf, BUFFER_SIZE);
-    if (N < 0 && errno == EINTR) continue;
+    long N = HostRead(S->Fd, S->Buf, BUFFER_SIZE);
     if (N < 0) {
       S->Err = true;
       return false;
@@ -156,13 +152,13 @@ bool Put(TStream *S, unsigned char C) {
 
 TStream *StreamOpen(const char *Name, const char *Mode) {
   if (Name == nullptr || Mode == nullptr) return nullptr;
-  int Flags = O_CLOEXEC;
+  THostMode HostMode;
   bool Create = false;
   bool Read = false, Write = false;
   switch (Mode[0]) {
-    case 'r': Flags |= O_RDONLY; Read = true; break;
-    case 'w': Flags |= O_WRONLY | O_CREAT | O_TRUNC; Write = Create = true; break;
-    case 'a': Flags |= O_WRONLY | O_CREAT | O_APPEND; Write = Create = true; break;
+    case 'r': HostMode = HOST_READ; Read = true; break;
+    case 'w': HostMode = HOST_CREATE; Write = Create = true; break;
+    case 'a': HostMode = HOST_APPEND; Write = Create = true; break;
     default: return nullptr;
   }
   bool Text = false, Binary = false, Plus = false;
@@ -175,29 +171,21 @@ TStream *StreamOpen(const char *Name, const char *Mode) {
   if (Text == Binary) return nullptr;  // the kind must be said, once
   if (Plus) {
     if (Mode[0] != 'a') return nullptr;
-    Flags = (Flags & ~O_WRONLY) | O_RDWR;
     Read = true;
   }
 
   std::string Host;
   if (!DosNameToHost(Name, Create, Host)) return nullptr;
-  int Fd = open(Host.c_str(), Flags, 0666);
-  if (Fd < 0) return nullptr;
-  struct stat St;
-  if (fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
-    close(Fd);
-    return nullptr;
-  }
+  THostFile Fd = HostOpen(Host, HostMode);
+  if (Fd == NO_HOST_FILE) return nullptr;
   TStream *S = new TStream;
   S->Buf = new unsigned char[BUFFER_SIZE];
   S->Fd = Fd;
   S->Text = Text;
   S->CanRead = Read;
   S->CanWrite = Write;
-  if (Mode[0] == 'a') {
-    off_t End = lseek(Fd, 0, SEEK_END);
-    S->Offset = End < 0 ? 0 : End;
-  }
+  long long End = 0;
+  if (Mode[0] == 'a' && HostSize(Fd, End) && HostSeek(Fd, End)) S->Offset = End;
   Link(S);
   return S;
 }
@@ -485,9 +473,7 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
   if (Origin == 1) {
     Base = StreamTell(S);
   } else if (Origin == 2) {
-    struct stat St;
-    if (fstat(S->Fd, &St) != 0) return -1;
-    Base = St.st_size;
+    if (!HostSize(S->Fd, Base)) return -1;
   }
   long long Target = Base + Offset;
   if (Target < 0) return -1;
@@ -498,7 +484,7 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
     S->LineStart = Target == 0;
     return 0;
   }
-  if (lseek(S->Fd, Target, SEEK_SET) < 0) return -1;
+  if (!HostSeek(S->Fd, Target)) return -1;
   S->State = IDLE;
   S->Pos = S->Len = S->CtrlZ = 0;
   S->Offset = Target;
@@ -517,19 +503,16 @@ bool StreamError(TStream *S) { return S == nullptr || S->Err; }
 
 int StreamSync(TStream *S) {
   if (StreamFlush(S) != 0) return -1;
-  while (fsync(S->Fd) != 0) {
-    if (errno == EINTR) continue;
-    S->Err = true;
-    return -1;
-  }
-  return 0;
+  if (HostSync(S->Fd)) return 0;
+  S->Err = true;
+  return -1;
 }
 
 int StreamClose(TStream *S) {
   if (S == nullptr) return -1;
   bool Ok = true;
   if (S->State == WRITING) Ok = WriteOut(S);
-  if (close(S->Fd) != 0) Ok = false;
+  if (!HostClose(S->Fd)) Ok = false;
   Unlink(S);
   delete[] S->Buf;
   delete S;

@@ -1,7 +1,6 @@
+// Code page 437 in Unicode: the same on every system.
 #include "PLATFORM/CODEPAGE.H"
 
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -25,17 +24,6 @@ const char16_t HighHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-bool ContainsUtf8(const char *Value) {
-  for (const char *P = Value; *P; ++P) {
-    if ((P[0] | 0x20) == 'u' && (P[1] | 0x20) == 't' && (P[2] | 0x20) == 'f') {
-      const char *Q = P + 3;
-      if (*Q == '-') ++Q;
-      if (*Q == '8') return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 void Cp437ToUtf8(const char *S, std::size_t Len, std::string &Out) {
@@ -55,12 +43,4 @@ void Cp437ToUtf8(const char *S, std::size_t Len, std::string &Out) {
       Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
     }
   }
-}
-
-bool LocaleIsUtf8() {
-  for (const char *Name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char *Value = std::getenv(Name);
-    if (Value != nullptr && *Value != '\0') return ContainsUtf8(Value);
-  }
-  return false;
 }

@@ -1,7 +1,7 @@
 // Where the cursor stands on a terminal row that can only be written to (a
 // dumb terminal), so that the rest of the row can be blanked.
-#ifndef PLATFORM_POSIX_ROW_H
-#define PLATFORM_POSIX_ROW_H
+#ifndef PLATFORM_ROW_H
+#define PLATFORM_ROW_H
 
 #include <cstddef>
 #include <string>

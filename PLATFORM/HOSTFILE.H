@@ -1,0 +1,38 @@
+// Files of the host system, by handle: what the buffered streams of
+// STREAM.H stand on. Names are host names, as DosNameToHost gives them.
+#ifndef PLATFORM_HOSTFILE_H
+#define PLATFORM_HOSTFILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+typedef std::intptr_t THostFile;
+const THostFile NO_HOST_FILE = -1;
+
+enum THostMode {
+  HOST_READ,    // an existing file, for reading
+  HOST_CREATE,  // for writing: created, or emptied when it exists
+  HOST_APPEND   // for reading and writing at the end: created when missing
+};
+
+// Opens HostName; a directory is refused. NO_HOST_FILE on failure.
+THostFile HostOpen(const std::string &HostName, THostMode Mode);
+
+// The number of bytes read: 0 at the end of the file, -1 on failure.
+long HostRead(THostFile File, void *Buffer, std::size_t Size);
+
+// The number of bytes written (at least 1), -1 on failure.
+long HostWrite(THostFile File, const void *Buffer, std::size_t Size);
+
+// Moves to Offset from the start of the file.
+bool HostSeek(THostFile File, long long Offset);
+
+bool HostSize(THostFile File, long long &Size);
+
+// Has the system store what was written on the device.
+bool HostSync(THostFile File);
+
+bool HostClose(THostFile File);
+
+#endif
