@@ -5,37 +5,28 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/FORMAT.H"
 #include "PLATFORM/ROW.H"
+#include "PLATFORM/TERMINAL.H"
 
 namespace {
 
 struct TStdOut {
-  bool Tty = false;
-  bool Ansi = false;           // a terminal that takes escape sequences
+  TTerminal T;
   bool SameAsConsole = false;  // the very terminal the console is on
-  bool Utf8 = false;
   TRow Row;                    // on a terminal
   TStdOut() {
-    Tty = isatty(1) != 0;
-    // Unbuffered on a terminal, so that it keeps its place among the console
-    // texts; fully buffered anywhere else.
+    T = DetectTerminal(TERMINAL_OUT);
+    // A terminal gets each text at once, so that it keeps its place among
+    // the console texts; anywhere else the stream is fully buffered.
     static char Buffer[65536];
-    if (Tty) std::setvbuf(stdout, nullptr, _IONBF, 0);
-    else std::setvbuf(stdout, Buffer, _IOFBF, sizeof Buffer);
-    const char *Term = std::getenv("TERM");
-    Ansi = Tty && !(Term != nullptr && std::strcmp(Term, "dumb") == 0);
-    struct stat Out, Err;
-    SameAsConsole = Tty && isatty(2) && fstat(1, &Out) == 0 && fstat(2, &Err) == 0 && Out.st_rdev == Err.st_rdev;
-    Utf8 = LocaleIsUtf8();
+    if (!T.Tty) std::setvbuf(stdout, Buffer, _IOFBF, sizeof Buffer);
+    SameAsConsole = T.Tty && SameTerminal();
   }
 };
 
@@ -48,6 +39,10 @@ TStdOut &Out() {
 const bool SetUp = (Out(), true);
 
 void Write(const char *Text, std::size_t Len) {
+  if (Out().T.Tty) {
+    TerminalWrite(TERMINAL_OUT, Text, Len);
+    return;
+  }
 #ifdef __GLIBC__
   fwrite_unlocked(Text, 1, Len, stdout);  // one thread: the stream's lock is not needed
 #else
@@ -57,7 +52,7 @@ void Write(const char *Text, std::size_t Len) {
 
 void Put(const char *Text, std::size_t Len) {
   TStdOut &O = Out();
-  if (O.Tty) O.Row.Advance(Text, Len, O.Utf8);
+  if (O.T.Tty) O.Row.Advance(Text, Len, O.T.Utf8);
   Write(Text, Len);
 }
 
@@ -74,7 +69,7 @@ bool AllAscii(const char *Text, std::size_t Len) {
 }
 
 void Emit(const char *Text, std::size_t Len, bool Cp437) {
-  if (Cp437 && Out().Utf8 && !AllAscii(Text, Len)) {
+  if (Cp437 && Out().T.Utf8 && !AllAscii(Text, Len)) {
     static std::string Converted;  // its room is kept from one text to the next
     Converted.clear();
     Cp437ToUtf8(Text, Len, Converted);
@@ -103,12 +98,12 @@ void OutWriteHost(const char *Text) { Emit(Text, std::strlen(Text), false); }
 
 void OutFlush() { std::fflush(stdout); }
 
-bool OutIsTerminal() { return Out().Tty; }
+bool OutIsTerminal() { return Out().T.Tty; }
 
 void OutClearRow() {
   TStdOut &O = Out();
-  if (!O.Tty || (O.SameAsConsole && ConsoleIsAnsiTerminal())) return;
-  if (O.Ansi) {
+  if (!O.T.Tty || (O.SameAsConsole && ConsoleIsAnsiTerminal())) return;
+  if (O.T.Ansi) {
     Write("\x1b[K", 3);
     return;
   }

@@ -1,22 +1,18 @@
 // The console on standard error.
 #include "PLATFORM/CONSOLE.H"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "PLATFORM/TERMINAL.H"
 #include "PLATFORM/FORMAT.H"
 #include "PLATFORM/ROW.H"
 
 namespace {
-
-const int CONSOLE_FD = 2;
 
 struct TConsole {
   bool Known = false;
@@ -33,25 +29,15 @@ void Detect() {
   if (Con.Known) return;
   Con = TConsole();
   Con.Known = true;
-  Con.Tty = isatty(CONSOLE_FD) != 0;
-  const char *Term = std::getenv("TERM");
-  Con.Ansi = Con.Tty && !(Term != nullptr && std::strcmp(Term, "dumb") == 0);
-  const char *NoColour = std::getenv("NO_COLOR");
+  TTerminal T = DetectTerminal(TERMINAL_ERR);
+  Con.Tty = T.Tty;
+  Con.Ansi = T.Ansi;
+  const char *NoColour = ProcessGetEnv("NO_COLOR");
   Con.Colour = Con.Ansi && !(NoColour != nullptr && *NoColour != '\0');
-  Con.Utf8 = LocaleIsUtf8();
+  Con.Utf8 = T.Utf8;
 }
 
-void WriteAll(const char *Data, std::size_t Len) {
-  while (Len > 0) {
-    ssize_t Done = write(CONSOLE_FD, Data, Len);
-    if (Done < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere to show it: the console has gone
-    }
-    Data += Done;
-    Len -= static_cast<std::size_t>(Done);
-  }
-}
+void WriteAll(const char *Data, std::size_t Len) { TerminalWrite(TERMINAL_ERR, Data, Len); }
 
 void WriteAll(const std::string &S) { WriteAll(S.data(), S.size()); }
 

@@ -1,0 +1,35 @@
+#include "PLATFORM/TERMINAL.H"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PLATFORM/CODEPAGE.H"
+
+TTerminal DetectTerminal(int Which) {
+  TTerminal T;
+  T.Tty = isatty(Which) != 0;
+  const char *Term = std::getenv("TERM");
+  T.Ansi = T.Tty && !(Term != nullptr && std::strcmp(Term, "dumb") == 0);
+  T.Utf8 = LocaleIsUtf8();
+  return T;
+}
+
+void TerminalWrite(int Which, const char *Data, std::size_t Len) {
+  while (Len > 0) {
+    ssize_t Done = write(Which, Data, Len);
+    if (Done < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere to show it: the reader has gone
+    }
+    Data += Done;
+    Len -= static_cast<std::size_t>(Done);
+  }
+}
+
+bool SameTerminal() {
+  struct stat Out, Err;
+  return isatty(1) && isatty(2) && fstat(1, &Out) == 0 && fstat(2, &Err) == 0 && Out.st_rdev == Err.st_rdev;
+}
