@@ -19,6 +19,10 @@ bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host);
 std::string DosCut83(const std::string &Component);
 
 // The host's own separator, the one a name is given to the system with.
+#ifdef _WIN32
+constexpr char HOST_SEPARATOR = '\\';
+#else
 constexpr char HOST_SEPARATOR = '/';
+#endif
 
 #endif

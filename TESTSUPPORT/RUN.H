@@ -29,6 +29,7 @@ struct TRunOptions {
 
 TRunResult RunProgram(const std::string &Path, const TRunOptions &Options);
 
+#ifndef _WIN32
 // Starts Path with its standard output on a pipe (OutFd, to read) and its
 // standard error on /dev/null; gives the child's process id.
 int StartProgram(const std::string &Path, const TRunOptions &Options, int &OutFd);
@@ -53,6 +54,7 @@ bool StartBlocked(const std::string &Path, const TRunOptions &Options, int Fd, b
 // Drains the pipe and waits for the end: Out is what the program wrote to
 // the pipe; ExitCode is 99 when the program was stopped instead of ending.
 TRunResult FinishBlocked(TBlockedChild &Child);
+#endif
 
 // A fresh folder below the build tree's scratch area, removed at exit.
 std::string MakeScratchDir(const std::string &Tag);
@@ -60,6 +62,10 @@ std::string MakeScratchDir(const std::string &Tag);
 void WriteFile(const std::string &Path, const std::string &Bytes);
 std::string ReadFile(const std::string &Path);
 bool FileExists(const std::string &Path);  // without following a last link
+bool MakeDir(const std::string &Path);
+bool RemoveFile(const std::string &Path);
+// Sets the time of the last change of the file Path to Seconds from now.
+bool SetModifiedTime(const std::string &Path, long Seconds);
 
 // Sets an environment variable, or removes it when Value is null.
 void SetEnv(const char *Name, const char *Value);

@@ -9,6 +9,7 @@
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/DIRSEARCH.H"
+#include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
 
@@ -69,7 +70,7 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
     if (Kind == KIND_OTHER) continue;
     if (Kind == KIND_UNKNOWN && !(DirAttributes(Dir, Found) & FA_DIREC)) continue;
     if (Depth + 1 > MAX_DIR_DEPTH) StackFault();
-    std::string SubPath = Path + "/" + Found;
+    std::string SubPath = Path + HOST_SEPARATOR + Found;
     TDirSearch *Sub = DirOpenSub(Dir, Found);
     if (Sub == nullptr) continue;  // a directory that cannot be searched is passed over
     WalkDir(Sub, SubPath, Depth + 1);
@@ -82,7 +83,7 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
     if (!DirCarries(Dir, Found, DELETABLE)) continue;
     if (Depth > MAX_FILE_DEPTH) StackFault();
     std::string Name = Found;
-    DeleteOne(Dir, Path + "/" + Name, Name.c_str());
+    DeleteOne(Dir, Path + HOST_SEPARATOR + Name, Name.c_str());
   }
 }
 

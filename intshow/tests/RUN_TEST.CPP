@@ -4,8 +4,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/time.h>
 #include <vector>
 
 #include "TESTSUPPORT/RUN.H"
@@ -56,7 +54,7 @@ class IntShow : public ::testing::Test {
   void SetUp() override {
     Root = MakeScratchDir("intshow");
     Drives = MakeScratchDir("drives");
-    mkdir((Root + "/intlist").c_str(), 0777);
+    MakeDir(Root + "/intlist");
   }
   std::string ListPath() const { return Root + "/intlist/INTERRUP.LST"; }
   std::string IndexPath() const { return Root + "/intlist/INTERRUP.IDX"; }
@@ -73,13 +71,7 @@ class IntShow : public ::testing::Test {
     ASSERT_EQ(Run(INTSCAN_PATH, {}).ExitCode, 0);
   }
   TRunResult Show(std::vector<std::string> Args, const char *Lang = "C") { return Run(INTSHOW_PATH, Args, Lang); }
-  // Sets a file's modification time Seconds away from now.
-  void Age(const std::string &Path, long Seconds) {
-    timeval Now;
-    gettimeofday(&Now, nullptr);
-    timeval Times[2] = {{Now.tv_sec + Seconds, 0}, {Now.tv_sec + Seconds, 0}};
-    ASSERT_EQ(utimes(Path.c_str(), Times), 0);
-  }
+  void Age(const std::string &Path, long Seconds) { ASSERT_TRUE(SetModifiedTime(Path, Seconds)); }
 };
 
 TEST_F(IntShow, LooksEntriesUpOnEveryKindOfList) {
@@ -146,11 +138,13 @@ TEST_F(IntShow, SeveralEntriesInFullAreSeparatedByAnEmptyLine) {
                        "INT 21 - AH=  4C            - OTHER DOS - EXIT AGAIN\n\tsecond\n");
 }
 
+#ifndef _WIN32  // the locale of a Windows program is its console's code page
 TEST_F(IntShow, TextsFollowTheLocale) {
   Build(List("\r\n"));
   EXPECT_NE(Show({"21", "4C"}, "C.UTF-8").Out.find("(\u00A2)"), std::string::npos);
   EXPECT_NE(Show({"21", "4C"}, "C").Out.find("(\x9B)"), std::string::npos);
 }
+#endif
 
 TEST_F(IntShow, UsageAndVersion) {
   TRunResult Help = Show({"--help"});
@@ -235,8 +229,8 @@ TEST_F(IntShow, AStaleOrDamagedIndexIsRefused) {
        {"21", "30"},
        "run intscan"},
       {"the index is empty", [](IntShow &T) { WriteFile(T.IndexPath(), ""); }, {"-l"}, "damaged"},
-      {"no index", [](IntShow &T) { unlink(T.IndexPath().c_str()); }, {"-l"}, "run intscan to build it"},
-      {"no list", [](IntShow &T) { unlink(T.ListPath().c_str()); }, {"-l"}, "no interrupt list"},
+      {"no index", [](IntShow &T) { RemoveFile(T.IndexPath()); }, {"-l"}, "run intscan to build it"},
+      {"no list", [](IntShow &T) { RemoveFile(T.ListPath()); }, {"-l"}, "no interrupt list"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.What);

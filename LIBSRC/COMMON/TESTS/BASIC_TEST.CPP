@@ -3,8 +3,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "COMMON/BASIC.H"
 #include "COMMON/DEBUG.H"
@@ -23,7 +25,7 @@ void RecordingViewer() {
 class Basic : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KARVO_DRIVES", MakeScratchDir("basic").c_str(), 1);
+    SetEnv("KARVO_DRIVES", MakeScratchDir("basic").c_str());
     InitDebug(0);
     InitError();
     ErrorViewer = RecordingViewer;
@@ -38,13 +40,15 @@ TEST_F(Basic, PathsAreDerivedFromTheEnvironmentAndTheProgramPath) {
   } Cases[] = {
       {"c:\\tools\\lib", "C:\\TOOLS\\BIN\\PROG.EXE", "C:/TOOLS/LIB/", "C:/TOOLS/BIN/"},
       {"c:\\tools\\lib\\", "/usr/local/bin/intscan", "C:/TOOLS/LIB/", "/USR/LOCAL/BIN/"},
+#ifndef _WIN32  // Windows keeps no variable with an empty value
       {"", "/intscan", "/", "/"},
+#endif
       {"/home/me/karvo", "intscan", "/HOME/ME/KARVO/", ""},
       {"/data/\xC3\xA9t\xC3\xA9", "/x/y", "/DATA/\xC3\xA9T\xC3\xA9/", "/X/"},
   };
   for (const auto &Case : Cases) {
     Error = 0;
-    setenv("KARVOPATH", Case.Value, 1);
+    SetEnv("KARVOPATH", Case.Value);
     InitBasic(Case.Arg);
     EXPECT_EQ(Error, 0);
     EXPECT_STREQ(KarvoPath, Case.Karvo) << Case.Value;
@@ -59,7 +63,7 @@ TEST_F(Basic, PathsAreDerivedFromTheEnvironmentAndTheProgramPath) {
 }
 
 TEST_F(Basic, MissingKarvoPathGoesToTheViewer) {
-  unsetenv("KARVOPATH");
+  SetEnv("KARVOPATH", nullptr);
   InitBasic("/bin/prog");
   EXPECT_EQ(ViewerCalls, 1);
   EXPECT_EQ(ViewerError, ERR_NO_KARVOPATH);
@@ -70,13 +74,13 @@ TEST_F(Basic, MissingKarvoPathGoesToTheViewer) {
 
 TEST_F(Basic, PathsThatDoNotFitAreRefusedNeverCut) {
   std::string Fits(298, 'a');
-  setenv("KARVOPATH", Fits.c_str(), 1);
+  SetEnv("KARVOPATH", Fits.c_str());
   InitBasic("/bin/prog");
   EXPECT_EQ(ViewerCalls, 0);
   EXPECT_EQ(std::strlen(KarvoPath), 299u);
   DoneBasic();
 
-  setenv("KARVOPATH", (Fits + "a").c_str(), 1);
+  SetEnv("KARVOPATH", (Fits + "a").c_str());
   InitBasic("/bin/prog");
   EXPECT_EQ(ViewerCalls, 1);
   EXPECT_EQ(ViewerError, ERR_PATH_TOO_LONG);
@@ -86,25 +90,26 @@ TEST_F(Basic, PathsThatDoNotFitAreRefusedNeverCut) {
   DoneBasic();
 
   Error = 0;
-  setenv("KARVOPATH", "/k", 1);
+  SetEnv("KARVOPATH", "/k");
   InitBasic(("/" + std::string(299, 'p')).c_str());
   EXPECT_EQ(ViewerCalls, 2);
   EXPECT_EQ(ViewerError, ERR_PATH_TOO_LONG);
 }
 
 TEST_F(Basic, DoneBasicTwiceIsHarmless) {
-  setenv("KARVOPATH", "/k", 1);
+  SetEnv("KARVOPATH", "/k");
   InitBasic("/bin/prog");
   DoneBasic();
   DoneBasic();
   EXPECT_EQ(KarvoPath, nullptr);
 }
 
+#ifndef _WIN32  // drive C: under KARVO_DRIVES is the POSIX mapping
 TEST_F(Basic, InitBasicLogsThePaths) {
   std::string Drives = MakeScratchDir("basiclog");
-  setenv("KARVO_DRIVES", Drives.c_str(), 1);
+  SetEnv("KARVO_DRIVES", Drives.c_str());
   InitDebug(1);
-  setenv("KARVOPATH", "/k", 1);
+  SetEnv("KARVOPATH", "/k");
   InitBasic("/bin/prog");
   EXPECT_EQ(ReadFile(Drives + "/drive_c/DEBUG.TXT"),
             "KARVO 2.0. Debugging file\r\n-------------------------\r\n\r\n"
@@ -112,6 +117,7 @@ TEST_F(Basic, InitBasicLogsThePaths) {
             "               AppPath        = /BIN/\r\n");
   InitDebug(0);
 }
+#endif
 
 TEST(BasicUtilities, Separators) {
   char S[] = "a/b\\c//d";
@@ -121,6 +127,7 @@ TEST(BasicUtilities, Separators) {
   EXPECT_STREQ(S, "a/b/c//d");
 }
 
+#ifndef _WIN32  // POSIX paths
 TEST(BasicUtilities, CurrentDirectory) {
   char Buffer[PATH_BLOCK_SIZE];
   char Saved[PATH_MAX];
@@ -143,6 +150,7 @@ TEST(BasicUtilities, CurrentDirectory) {
   EXPECT_STREQ(Buffer, "unchanged");
   ASSERT_EQ(chdir(Saved), 0);
 }
+#endif
 
 TEST(BasicUtilities, RandomStaysInItsRange) {
   EXPECT_EQ(Random(0), 0);

@@ -13,7 +13,7 @@ class DebugLog : public ::testing::Test {
   std::string Drives;
   void SetUp() override {
     Drives = MakeScratchDir("debug");
-    setenv("KARVO_DRIVES", Drives.c_str(), 1);
+    SetEnv("KARVO_DRIVES", Drives.c_str());
   }
   void TearDown() override {
     ModeDebug = 0;
@@ -22,6 +22,7 @@ class DebugLog : public ::testing::Test {
   std::string Log() { return ReadFile(Drives + "/drive_c/DEBUG.TXT"); }
 };
 
+#ifndef _WIN32  // drive C: under KARVO_DRIVES is the POSIX mapping
 TEST_F(DebugLog, ModeOneKeepsOneRunInTheLog) {
   WriteFile(Drives + "/drive_c/DEBUG.TXT", "an older run");
   InitDebug(1);
@@ -33,6 +34,7 @@ TEST_F(DebugLog, ModeOneKeepsOneRunInTheLog) {
   EXPECT_EQ(Log(), std::string(HEADER) + "Initialisation...\r\nvalue 42 and text\r\n");
   EXPECT_EQ(FileDebug, nullptr) << "the log is closed between calls";
 }
+#endif
 
 TEST_F(DebugLog, ModeZeroWritesOnlyToAStreamThatTheProgramGave) {
   InitDebug(0);
@@ -46,18 +48,20 @@ TEST_F(DebugLog, ModeZeroWritesOnlyToAStreamThatTheProgramGave) {
   StreamClose(FileDebug);
 }
 
+#ifndef _WIN32  // drive C: under KARVO_DRIVES is the POSIX mapping
 TEST_F(DebugLog, AnUnopenableLogIsSkipped) {
   WriteFile(Drives + "/blocker", "");
-  setenv("KARVO_DRIVES", (Drives + "/blocker").c_str(), 1);  // no folder can be made there
+  SetEnv("KARVO_DRIVES", (Drives + "/blocker").c_str());  // no folder can be made there
   InitDebug(1);
   Debug("lost %s\n", "quietly");
   DoneDebug();
   EXPECT_EQ(FileDebug, nullptr);
-  unsetenv("KARVO_DRIVES");
-  unsetenv("HOME");
+  SetEnv("KARVO_DRIVES", nullptr);
+  SetEnv("HOME", nullptr);
   InitDebug(1);  // no home: no drive C:
   Debug("lost too\n");
   EXPECT_EQ(FileDebug, nullptr);
 }
+#endif
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(ErrorDeath, FiftyFirstHandlerEndsTheProgram) {
       {
         ConsoleRedetect();
         InitError();
-        setenv("KARVOPATH", "/tmp", 1);
+        SetEnv("KARVOPATH", "/tmp");
         InitBasic("/bin/prog");
         for (int I = 0; I < 48; ++I) AddErrorHandler(AnswersLate);
         if (Error == 0) AddErrorHandler(AnswersLate);
@@ -97,6 +97,7 @@ TEST(Error, FatalErrorWithoutErrorReturns) {
   EXPECT_EQ(Error, 0);
 }
 
+#ifndef _WIN32  // a death test's child on Windows runs the whole test again, in a scratch folder of its own
 TEST(ErrorDeath, FatalErrorShowsTwoRowsAndWritesOutNoFile) {
   std::string Dir = MakeScratchDir("fatal");
   std::string Name = Dir + "/PENDING.TXT";
@@ -113,6 +114,7 @@ TEST(ErrorDeath, FatalErrorShowsTwoRowsAndWritesOutNoFile) {
   EXPECT_TRUE(FileExists(Name));
   EXPECT_EQ(ReadFile(Name), "") << "an immediate exit writes out no buffer";
 }
+#endif
 
 TEST(Error, SafeMAllocRefusesBlocksOf64KiBOrNegative) {
   InitError();

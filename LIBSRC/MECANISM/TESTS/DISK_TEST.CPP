@@ -1,8 +1,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "COMMON/ERROR.H"
 #include "MECANISM/DISK.H"
@@ -202,6 +204,7 @@ TEST_F(Disk, NothingLeftButCarriageReturnsLeavesTheBuffer) {
 }
 
 // A read that fails is not the end of the file.
+#ifndef _WIN32  // POSIX devices and processes
 TEST_F(Disk, AFailingReadIsReadFailure) {
   char Mem[] = "/proc/self/mem";  // offset 0 is never mapped
   TDisk Lines(Mem, DISK_READ | DISK_TEXT);
@@ -215,6 +218,7 @@ TEST_F(Disk, AFailingReadIsReadFailure) {
   EXPECT_EQ(Error, ERR_DISK_READ);
   Error = 0;
 }
+#endif
 
 TEST_F(Disk, SeekResults) {
   WriteFile(PathOf("S.BIN"), "0123456789");
@@ -247,6 +251,7 @@ TEST_F(Disk, WriteLnStoresTheLineEndOfItsKind) {
   EXPECT_EQ(Error, 0);
 }
 
+#ifndef _WIN32  // POSIX devices and processes
 TEST_F(Disk, FullDeviceRecords113Or114AndWriteLnStaysSilent) {
   char Full[] = "/dev/full";
   TDisk *D = new TDisk(Full, DISK_WRITE);
@@ -270,7 +275,9 @@ TEST_F(Disk, FullDeviceRecords113Or114AndWriteLnStaysSilent) {
   delete D;
   Error = 0;
 }
+#endif
 
+#ifndef _WIN32  // POSIX devices and processes
 TEST_F(Disk, CloseWhileErrorIsSetLeavesTheStreamToTheExit) {
   std::string Path = PathOf("P.TXT");
   pid_t Pid = fork();
@@ -289,6 +296,7 @@ TEST_F(Disk, CloseWhileErrorIsSetLeavesTheStreamToTheExit) {
   EXPECT_EQ(WEXITSTATUS(Status), 0);
   EXPECT_EQ(ReadFile(Path), "pending\r\n");
 }
+#endif
 
 TEST_F(Disk, AnObjectWithoutStreamTouchesNoStream) {
   TDisk D(NameOf("MISSING"), DISK_READ);

@@ -1,7 +1,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 
 #include "COMMON/BASIC.H"
 #include "COMMON/ERROR.H"
@@ -83,7 +82,7 @@ class IndexAccess : public ::testing::Test {
   char Karvo[PATH_BLOCK_SIZE];
   void SetUp() override {
     Root = MakeScratchDir("index");
-    mkdir((Root + "/intlist").c_str(), 0777);
+    MakeDir(Root + "/intlist");
     std::snprintf(Karvo, sizeof Karvo, "%s/", Root.c_str());
     KarvoPath = Karvo;
     InitError();

@@ -1,4 +1,4 @@
-#include "RUN.H"
+#include "TESTSUPPORT/RUN.H"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <sys/wait.h>
@@ -314,18 +315,6 @@ std::string MakeScratchDir(const std::string &Tag) {
   return Buf.data();
 }
 
-void WriteFile(const std::string &Path, const std::string &Bytes) {
-  std::ofstream F(Path, std::ios::binary | std::ios::trunc);
-  F.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-}
-
-std::string ReadFile(const std::string &Path) {
-  std::ifstream F(Path, std::ios::binary);
-  std::stringstream S;
-  S << F.rdbuf();
-  return S.str();
-}
-
 bool FileExists(const std::string &Path) {
   struct stat St;
   return lstat(Path.c_str(), &St) == 0;
@@ -334,4 +323,15 @@ bool FileExists(const std::string &Path) {
 void SetEnv(const char *Name, const char *Value) {
   if (Value != nullptr) setenv(Name, Value, 1);
   else unsetenv(Name);
+}
+
+bool MakeDir(const std::string &Path) { return mkdir(Path.c_str(), 0777) == 0; }
+
+bool RemoveFile(const std::string &Path) { return unlink(Path.c_str()) == 0; }
+
+bool SetModifiedTime(const std::string &Path, long Seconds) {
+  timeval Now;
+  gettimeofday(&Now, nullptr);
+  timeval Times[2] = {{Now.tv_sec + Seconds, 0}, {Now.tv_sec + Seconds, 0}};
+  return utimes(Path.c_str(), Times) == 0;
 }

@@ -1,0 +1,32 @@
+#include "PLATFORM/BREAK.H"
+
+#include <windows.h>
+
+namespace {
+
+volatile LONG Pending = 0;
+bool Installed = false;
+
+BOOL WINAPI OnBreak(DWORD Event) {
+  if (Event != CTRL_C_EVENT && Event != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedExchange(&Pending, 1);
+  return TRUE;
+}
+
+}  // namespace
+
+void BreakInstall() { Installed = SetConsoleCtrlHandler(OnBreak, TRUE) != 0; }
+
+void BreakRestore() {
+  if (!Installed) return;
+  SetConsoleCtrlHandler(OnBreak, FALSE);
+  Installed = false;
+}
+
+bool BreakPending() { return Pending != 0; }
+
+void BreakFlushKeyboard() {
+  HANDLE In = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD Mode;
+  if (GetConsoleMode(In, &Mode)) FlushConsoleInputBuffer(In);
+}

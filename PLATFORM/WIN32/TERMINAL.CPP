@@ -1,0 +1,53 @@
+#include "PLATFORM/TERMINAL.H"
+
+#include <windows.h>
+
+#include "PLATFORM/CODEPAGE.H"
+#include "WIDE.H"
+
+namespace {
+
+HANDLE Std(int Which) { return GetStdHandle(Which == TERMINAL_OUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
+
+bool IsConsole(int Which) {
+  DWORD Mode;
+  return GetConsoleMode(Std(Which), &Mode) != 0;
+}
+
+}  // namespace
+
+TTerminal DetectTerminal(int Which) {
+  TTerminal T;
+  HANDLE H = Std(Which);
+  DWORD Mode;
+  T.Tty = GetConsoleMode(H, &Mode) != 0;
+  if (T.Tty) {
+    // The console's own sequences, where it has them; texts go to it in
+    // UTF-16, made from UTF-8, whatever its code page.
+    T.Ansi = (Mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+             SetConsoleMode(H, Mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    T.Utf8 = true;
+  } else {
+    T.Utf8 = LocaleIsUtf8();
+  }
+  return T;
+}
+
+void TerminalWrite(int Which, const char *Data, std::size_t Len) {
+  HANDLE H = Std(Which);
+  if (IsConsole(Which)) {
+    // In one call: a sequence split across writes is not always taken whole.
+    std::wstring Wide = Widen(std::string(Data, Len));
+    DWORD Done;
+    WriteConsoleW(H, Wide.data(), static_cast<DWORD>(Wide.size()), &Done, nullptr);
+    return;
+  }
+  while (Len > 0) {
+    DWORD Done = 0;
+    if (!WriteFile(H, Data, static_cast<DWORD>(Len), &Done, nullptr) || Done == 0) return;
+    Data += Done;
+    Len -= Done;
+  }
+}
+
+bool SameTerminal() { return IsConsole(TERMINAL_OUT) && IsConsole(TERMINAL_ERR); }
