@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a short fuzzing run of the list scan (clang,
 # libFuzzer), the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the whole suite in a plain build.
+# UndefinedBehaviorSanitizer, the whole suite in a plain build, then the
+# Windows build and its suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
@@ -30,3 +31,6 @@ echo "== tests"
 cmake -S . -B build -DKARVO_TESTS=ON -DKARVO_SANITIZE=OFF -DKARVO_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --no-tests=error)
+
+echo "== Windows build, tests under Wine"
+bash scripts/windows.sh --test
