@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 . scripts/need.sh
 need_packages cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
 
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKARVO_TESTS=ON >/dev/null
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKARVO_TESTS=ON -Wno-dev >/dev/null
 cmake --build build-win -j"$(nproc)"
 [ "${1:-}" = "--test" ] || exit 0
 

@@ -1,4 +1,5 @@
 #include "PLATFORM/DOSNAME.H"
+#include "PLATFORM/DOSPARTS.H"
 
 #include <algorithm>
 #include <cctype>
@@ -12,19 +13,9 @@
 
 namespace {
 
-bool IsSeparator(char C) { return C == '/' || C == '\\'; }
-
 bool Exists(const std::string &Path) {
   struct stat St;
   return lstat(Path.c_str(), &St) == 0;
-}
-
-bool IsLongerThan83(const std::string &Component) {
-  if (Component == "." || Component == "..") return false;
-  std::size_t Dot = Component.find('.');
-  std::size_t Base = Dot == std::string::npos ? Component.size() : Dot;
-  std::size_t Ext = Dot == std::string::npos ? 0 : Component.size() - Dot - 1;
-  return Base > 8 || Ext > 3;
 }
 
 // The entry of Dir named Name in any case: the first such name in byte
@@ -55,7 +46,7 @@ bool Resolve(const std::string &Dir, const std::string &Component, std::string &
     return true;
   }
   // The 8.3 cut first, as DOS would have stored it, then the name as given.
-  const std::string Cut = IsLongerThan83(Component) ? DosCut83(Component) : std::string();
+  const std::string Cut = DosLongerThan83(Component) ? DosCut83(Component) : std::string();
   for (const std::string *Candidate : {&Cut, &Component}) {
     if (Candidate->empty()) continue;
     if (Exists(Join(Dir, *Candidate))) {
@@ -103,12 +94,6 @@ bool DriveRoot(char Letter, std::string &Root) {
 
 }  // namespace
 
-std::string DosCut83(const std::string &Component) {
-  std::size_t Dot = Component.find('.');
-  if (Dot == std::string::npos) return Component.substr(0, 8);
-  return Component.substr(0, std::min<std::size_t>(Dot, 8)) + "." + Component.substr(Dot + 1, 3);
-}
-
 namespace {
 
 // The directory part of the last name mapped, and the host directory it
@@ -123,7 +108,7 @@ bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
   std::string Dir;
   const char *LastSeparator = nullptr;
   for (const char *P = Name; *P; ++P)
-    if (IsSeparator(*P)) LastSeparator = P;
+    if (IsDosSeparator(*P)) LastSeparator = P;
   std::string DosDir = LastSeparator == nullptr ? std::string() : std::string(Name, LastSeparator + 1);
   // A drive's place comes from the environment each time.
   bool Drive = std::isalpha(static_cast<unsigned char>(Name[0])) && Name[1] == ':';
@@ -135,24 +120,12 @@ bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
   } else if (Drive) {
     if (!DriveRoot(Name[0], Dir)) return false;
     Rest = Name + 2;
-  } else if (IsSeparator(Name[0])) {
+  } else if (IsDosSeparator(Name[0])) {
     Dir = "/";
   }
 
   std::vector<std::string> Components;
-  std::string Current;
-  bool EndsWithSeparator = false;
-  for (const char *P = Rest; *P; ++P) {
-    if (IsSeparator(*P)) {
-      if (!Current.empty()) Components.push_back(Current);
-      Current.clear();
-      EndsWithSeparator = true;
-    } else {
-      Current.push_back(*P);
-      EndsWithSeparator = false;
-    }
-  }
-  if (!Current.empty()) Components.push_back(Current);
+  bool EndsWithSeparator = DosComponents(Rest, Components);
 
   bool AllFound = true;
   for (std::size_t I = 0; I < Components.size(); ++I) {

@@ -7,17 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "PLATFORM/WIN32/WIDE.H"
 #include "TESTSUPPORT/RUN.H"
 
 namespace {
-
-std::wstring Widen(const std::string &Utf8) {
-  if (Utf8.empty()) return std::wstring();
-  int N = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
-  std::wstring Wide(static_cast<std::size_t>(N), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), &Wide[0], N);
-  return Wide;
-}
 
 // A path of the build (a POSIX one when built for Wine) as Windows names it.
 std::string Native(const std::string &Path) { return !Path.empty() && Path[0] == '/' ? "Z:" + Path : Path; }
