@@ -41,7 +41,6 @@ const int OFS_INTNO = 4, OFS_FST = 5, OFS_SEC = 10, OFS_SECREG = 15, OFS_CATEGOR
 
 }  // namespace
 
-
 void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes) {
   PutLE32(Bytes, Entry.Position);
   Bytes[OFS_INTNO] = Entry.IntNo;
@@ -177,9 +176,9 @@ void CommitIDX(TDisk *New, int32 Count) {
 void AbandonIDX(TDisk *New) {
   int16 Pending = Error;
   Error = 0;
-  delete New;
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, NEW_INDEX_FILE);
-  if (Error == 0) FileRemove(Name);
+  delete New;  // closes it, whatever the close says: the file goes anyway
+  if (Name[0] != '\0') FileRemove(Name);
   Error = Pending;
 }
