@@ -75,12 +75,9 @@ void TakeTitleLine(const char *Line, TIntListIDX &Entry) {
 
   // The record keeps the first 79 characters. Without a tab among them they
   // are taken as they stand.
-  std::size_t N = 0;
-  while (N < sizeof Entry.Title - 1 && From + N < Len && Line[From + N] != '\t') {
-    Entry.Title[N] = Line[From + N];
-    ++N;
-  }
-  if (N == sizeof Entry.Title - 1 || From + N == Len) {
+  std::size_t N = std::min(Len - From, sizeof Entry.Title - 1);
+  if (std::memchr(Line + From, '\t', N) == nullptr) {
+    std::memcpy(Entry.Title, Line + From, N);
     Entry.Title[N] = '\0';
     return;
   }
