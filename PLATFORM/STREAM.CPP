@@ -357,15 +357,17 @@ char *StreamGets(char *Buffer, int N, TStream *S, std::size_t *Length) {
 namespace {
 
 #ifdef __SSE2__
-// The bits of the 16 bytes at P that equal C.
-inline unsigned Equal16(const unsigned char *P, __m128i C) {
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(P)), C)));
-}
-
-inline std::uint64_t Equal64(const unsigned char *P, __m128i C) {
-  return static_cast<std::uint64_t>(Equal16(P, C)) | static_cast<std::uint64_t>(Equal16(P + 16, C)) << 16 |
-         static_cast<std::uint64_t>(Equal16(P + 32, C)) << 32 | static_cast<std::uint64_t>(Equal16(P + 48, C)) << 48;
+// The bits of the 64 bytes at P that equal A, and those that equal B or C.
+inline void Equal64(const unsigned char *P, __m128i A, __m128i B, __m128i C, std::uint64_t &IsA,
+                    std::uint64_t &IsBOrC) {
+  IsA = IsBOrC = 0;
+  for (int K = 0; K < 4; ++K) {
+    __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P + 16 * K));
+    IsA |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, A)))) << (16 * K);
+    IsBOrC |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                  _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(V, B), _mm_cmpeq_epi8(V, C)))))
+              << (16 * K);
+  }
 }
 #endif
 
@@ -386,18 +388,22 @@ std::size_t PassShortLines(const unsigned char *B, std::size_t P, std::size_t E,
   // line that is too long.
   if (MaxRaw >= 64) {
     const __m128i Lf = _mm_set1_epi8('\n'), Wanted = _mm_set1_epi8(static_cast<char>(First)),
-                  Cr = _mm_set1_epi8(Text ? '\r' : '\n');
+                  Cr = _mm_set1_epi8(Text ? '\r' : static_cast<char>(First));
     for (; I + 65 <= E; I += 64) {
-      std::uint64_t Ends = Equal64(B + I, Lf);
+      std::uint64_t Ends, Starts;
+      Equal64(B + I, Lf, Wanted, Cr, Ends, Starts);
       if (Ends == 0) {
         if (I + 64 - Line > MaxRaw) return Line;
         continue;
       }
       std::size_t FirstEnd = I + static_cast<std::size_t>(__builtin_ctzll(Ends));
       if (FirstEnd - Line > MaxRaw) return Line;
-      std::uint64_t Starts = Equal64(B + I + 1, Wanted) | (Text ? Equal64(B + I + 1, Cr) : 0);
-      std::uint64_t Found = Ends & Starts;
-      if (Found != 0) return I + static_cast<std::size_t>(__builtin_ctzll(Found)) + 1;
+      // A line feed followed by a wanted byte: in the block, or the block's
+      // last byte and the first of the next one.
+      std::uint64_t Found = (Ends << 1) & Starts;
+      if (Found != 0) return I + static_cast<std::size_t>(__builtin_ctzll(Found));
+      unsigned char Next = B[I + 64];
+      if ((Ends >> 63) && (Next == First || (Text && Next == '\r'))) return I + 64;
       Line = I + 64 - static_cast<std::size_t>(__builtin_clzll(Ends));
     }
   }
