@@ -40,8 +40,9 @@ const char *ProcessGetEnv(const char *Name) {
   static std::map<std::string, std::string> Values;
   const wchar_t *Value = _wgetenv(Widen(Name).c_str());
   if (Value == nullptr) return nullptr;
+  std::string Now = Narrow(Value);
   std::string &Kept = Values[Name];
-  Kept = Narrow(Value);
+  if (Kept != Now) Kept = Now;  // a value given before stays valid while it does not change
   return Kept.c_str();
 }
 
