@@ -20,6 +20,7 @@ struct TStdOut {
   TTerminal T;
   bool SameAsConsole = false;  // the very terminal the console is on
   TRow Row;                    // on a terminal
+  bool Lost = false;           // some output could not be written
   TStdOut() {
     T = DetectTerminal(TERMINAL_OUT);
     // A terminal gets each text at once, so that it keeps its place among
@@ -40,7 +41,7 @@ const bool SetUp = (Out(), true);
 
 void Write(const char *Text, std::size_t Len) {
   if (Out().T.Tty) {
-    TerminalWrite(TERMINAL_OUT, Text, Len);
+    if (!TerminalWrite(TERMINAL_OUT, Text, Len)) Out().Lost = true;
     return;
   }
 #ifdef __GLIBC__
@@ -96,7 +97,14 @@ void OutWriteText(const char *Text) { Emit(Text, std::strlen(Text), true); }
 
 void OutWriteHost(const char *Text) { Emit(Text, std::strlen(Text), false); }
 
-void OutFlush() { std::fflush(stdout); }
+void OutFlush() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) Out().Lost = true;
+}
+
+bool OutLost() {
+  OutFlush();
+  return Out().Lost;
+}
 
 bool OutIsTerminal() { return Out().T.Tty; }
 

@@ -18,6 +18,10 @@ void OutWriteHost(const char *Text);
 // Writes out what standard output still holds.
 void OutFlush();
 
+// Writes out what standard output holds; true when some output could not
+// be written (a full device, a reader that has gone).
+bool OutLost();
+
 // True when standard output is a terminal.
 bool OutIsTerminal();
 

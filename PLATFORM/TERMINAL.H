@@ -18,8 +18,9 @@ struct TTerminal {
 TTerminal DetectTerminal(int Which);
 
 // Writes all of Data; what cannot be written is dropped (a reader that has
-// gone). On a terminal Data is in UTF-8 when its Utf8 says so.
-void TerminalWrite(int Which, const char *Data, std::size_t Len);
+// gone), and the result is false. On a terminal Data is in UTF-8 when its
+// Utf8 says so.
+bool TerminalWrite(int Which, const char *Data, std::size_t Len);
 
 // True when standard output and standard error are the same terminal.
 bool SameTerminal();

@@ -25,6 +25,7 @@ struct TRunOptions {
   bool StderrNoReader = false;                     // stderr: the same
   bool DenyXattrReads = false;                     // the system refuses extended attribute reads (EPERM)
   long FileSizeLimit = -1;                         // bytes a file may grow to; -1: no limit
+  std::string StdoutFile;                          // stdout to this file (POSIX: a device too)
 };
 
 TRunResult RunProgram(const std::string &Path, const TRunOptions &Options);

@@ -235,6 +235,7 @@ int main(int argc, char **argv) {
   DoneBasic();
   DoneError();
   DoneDebug();
-  OutFlush();
+  // What was found but could not be shown is no success.
+  if (OutLost()) Fail("the output could not be written");
   return Found ? EXIT_FOUND : EXIT_NOTHING;
 }

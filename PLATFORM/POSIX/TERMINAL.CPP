@@ -17,16 +17,17 @@ TTerminal DetectTerminal(int Which) {
   return T;
 }
 
-void TerminalWrite(int Which, const char *Data, std::size_t Len) {
+bool TerminalWrite(int Which, const char *Data, std::size_t Len) {
   while (Len > 0) {
     ssize_t Done = write(Which, Data, Len);
     if (Done < 0) {
       if (errno == EINTR) continue;
-      return;  // nowhere to show it: the reader has gone
+      return false;  // nowhere to show it: the reader has gone
     }
     Data += Done;
     Len -= static_cast<std::size_t>(Done);
   }
+  return true;
 }
 
 bool SameTerminal() {

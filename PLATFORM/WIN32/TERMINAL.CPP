@@ -33,21 +33,21 @@ TTerminal DetectTerminal(int Which) {
   return T;
 }
 
-void TerminalWrite(int Which, const char *Data, std::size_t Len) {
+bool TerminalWrite(int Which, const char *Data, std::size_t Len) {
   HANDLE H = Std(Which);
   if (IsConsole(Which)) {
     // In one call: a sequence split across writes is not always taken whole.
     std::wstring Wide = Widen(std::string(Data, Len));
     DWORD Done;
-    WriteConsoleW(H, Wide.data(), static_cast<DWORD>(Wide.size()), &Done, nullptr);
-    return;
+    return WriteConsoleW(H, Wide.data(), static_cast<DWORD>(Wide.size()), &Done, nullptr) != 0;
   }
   while (Len > 0) {
     DWORD Done = 0;
-    if (!WriteFile(H, Data, static_cast<DWORD>(Len), &Done, nullptr) || Done == 0) return;
+    if (!WriteFile(H, Data, static_cast<DWORD>(Len), &Done, nullptr) || Done == 0) return false;
     Data += Done;
     Len -= Done;
   }
+  return true;
 }
 
 bool SameTerminal() { return IsConsole(TERMINAL_OUT) && IsConsole(TERMINAL_ERR); }

@@ -146,6 +146,7 @@ TRunResult RunProgram(const std::string &Path, const TRunOptions &Options) {
     dup2(ErrOnTerminal ? Slave : ErrPipe[1], 2);
     if (Options.StdoutNoReader) dup2(PipeWithoutReader(), 1);
     if (Options.StderrNoReader) dup2(PipeWithoutReader(), 2);
+    if (!Options.StdoutFile.empty()) dup2(open(Options.StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1);
     int Null = open("/dev/null", O_RDONLY);
     dup2(Null, 0);
     Exec(Path, Options);

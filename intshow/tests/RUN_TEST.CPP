@@ -246,6 +246,19 @@ TEST_F(IntShow, AStaleOrDamagedIndexIsRefused) {
   }
 }
 
+#ifndef _WIN32  // a full device
+TEST_F(IntShow, OutputThatCannotBeWrittenIsNoSuccess) {
+  Build(List("\r\n"));
+  TRunOptions O;
+  O.Args = {"-l"};
+  O.Env["KARVOPATH"] = Root;
+  O.StdoutFile = "/dev/full";
+  TRunResult R = RunProgram(INTSHOW_PATH, O);
+  EXPECT_EQ(R.ExitCode, 2);
+  EXPECT_EQ(R.Err, "intshow: the output could not be written\n");
+}
+#endif
+
 TEST_F(IntShow, WithoutKarvoPath) {
   TRunOptions O;
   O.Args = {"21"};
