@@ -1,4 +1,5 @@
-// Standard output through the C runtime's stream, so that a normal exit
+// Standard output: a terminal gets each text at once; anywhere else it goes
+// through the C runtime's stream, fully buffered, so that a normal exit
 // writes it out.
 #include "PLATFORM/STDOUT.H"
 
