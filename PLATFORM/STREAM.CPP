@@ -288,6 +288,20 @@ inline std::size_t SkipCarriageReturns(const TStream *S, std::size_t End) {
   return P;
 }
 
+enum TPiece { PIECE_HERE, PIECE_REFILL, PIECE_NONE };
+
+// Where the next character a line read would store stands: at the read
+// position (after the carriage returns a text stream drops, with DropCr),
+// past the read-ahead (it must be filled again), or nowhere (the file
+// ended at its byte 26).
+inline TPiece NextPiece(TStream *S, std::size_t End, bool DropCr) {
+  if (DropCr) S->Pos = SkipCarriageReturns(S, End);
+  if (S->Pos < End) return PIECE_HERE;
+  if (End == S->Len) return PIECE_REFILL;
+  S->Eof = true;
+  return PIECE_NONE;
+}
+
 // Any line: across blocks of the read-ahead, at the end of the file, or cut
 // by the room of the buffer.
 __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStream *S, std::size_t *Length) {
@@ -298,12 +312,9 @@ __attribute__((noinline)) char *GetsAnyLine(char *Buffer, std::size_t Max, TStre
     // Carriage returns before the line's first character are dropped before
     // anything is stored: a file that ends in them leaves the buffer as it
     // was.
-    if (S->Text && Done == 0) S->Pos = SkipCarriageReturns(S, End);
-    if (S->Pos == End) {
-      if (End == S->Len) continue;  // only carriage returns were left here
-      S->Eof = true;
-      break;
-    }
+    TPiece Piece = NextPiece(S, End, S->Text && Done == 0);
+    if (Piece == PIECE_REFILL) continue;
+    if (Piece == PIECE_NONE) break;
     // The raw bytes up to the line feed, or as many as there is room for.
     const unsigned char *P = S->Buf + S->Pos;
     std::size_t Room = std::min(Max - Done, End - S->Pos);
@@ -429,13 +440,9 @@ void StreamSkipLines(TStream *S, int N, char First) {
   while (!S->Err && Fill(S)) {
     // Where the next piece begins, as a line read would take it.
     std::size_t End = ReadEnd(S);
-    if (S->Text) S->Pos = SkipCarriageReturns(S, End);
-    if (S->Pos == End) {
-      if (End == S->Len) continue;  // only carriage returns were left here
-      S->Eof = true;
-      return;
-    }
-    if (S->Buf[S->Pos] == Wanted) return;
+    TPiece Next = NextPiece(S, End, S->Text);
+    if (Next == PIECE_REFILL) continue;
+    if (Next == PIECE_NONE || S->Buf[S->Pos] == Wanted) return;
     if (S->LineStart) {
       // Whole short lines at a time, straight through the read-ahead.
       std::size_t From = S->Pos;

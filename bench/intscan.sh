@@ -12,11 +12,8 @@ cd "$(dirname "$0")/.."
 . scripts/need.sh
 need_packages cmake make g++ libc6-dev python3 time
 
-list=${1:-../shared/data/intlist/INTERRUP.LST}
-[ -f "$list" ] || { echo "no interrupt list at $list" >&2; exit 1; }
-
 out=$PWD/bench/out/scan
-. bench/lists.sh intscan
+. bench/lists.sh "${1:-}" intscan
 intscan=$PWD/build-bench/intscan/intscan
 
 for size in x1 x10; do

@@ -11,11 +11,8 @@ cd "$(dirname "$0")/.."
 . scripts/need.sh
 need_packages cmake make g++ libc6-dev python3 time
 
-list=${1:-../shared/data/intlist/INTERRUP.LST}
-[ -f "$list" ] || { echo "no interrupt list at $list" >&2; exit 1; }
-
 out=$PWD/bench/out/show
-. bench/lists.sh intscan intshow
+. bench/lists.sh "${1:-}" intscan intshow
 intscan=$PWD/build-bench/intscan/intscan
 intshow=$PWD/build-bench/intshow/intshow
 

@@ -78,7 +78,6 @@ int main(int, char **argv) {
   // The new index is built beside the old one, which stays until the new
   // one is complete.
   TDisk *FileIDX = CreateIDX();
-  if (Error != 0) AbandonIDX(FileIDX);
   FatalError();
 
   Progress.Paced = OutIsTerminal();

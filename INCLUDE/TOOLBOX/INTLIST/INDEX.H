@@ -46,7 +46,8 @@ void DoneIDX();
 // stays as it is until CommitIDX puts the new one in its place in one step.
 
 // Opens the new index for writing and reserves the place of its count
-// (which reads 0). Error tells when it failed; the object is given anyway.
+// (which reads 0). Null, with Error set and nothing left behind, when it
+// failed.
 TDisk *CreateIDX();
 
 // Writes Count in its place, has the new index stored on the device, closes

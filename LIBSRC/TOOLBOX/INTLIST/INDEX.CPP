@@ -146,13 +146,15 @@ void DoneIDX() {
 TDisk *CreateIDX() {
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, NEW_INDEX_FILE);
-  if (Error != 0) return new TDisk();
+  if (Error != 0) return nullptr;
   FileRemove(Name);  // what a run that did not finish left
   TDisk *New = new TDisk(Name, DISK_WRITE);
   byte Count[4];
   PutLE32(Count, 0);
   New->Write(Count, 4);
-  return New;
+  if (Error == 0) return New;
+  AbandonIDX(New);
+  return nullptr;
 }
 
 void CommitIDX(TDisk *New, int32 Count) {

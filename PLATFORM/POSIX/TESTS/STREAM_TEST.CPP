@@ -184,6 +184,15 @@ TEST_F(Stream, NormalExitWritesOutOpenStreamsImmediateExitDoesNot) {
 
 namespace {
 
+// A small generator of its own, the same numbers on every system.
+struct TRandom {
+  unsigned Seed;
+  unsigned operator()() {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 16) & 0x7FFF;
+  }
+};
+
 // A plain model of the DOS text stream: what each line read must give, and
 // where the stream stands afterwards.
 struct TModel {
@@ -242,11 +251,7 @@ bool SameNextLine(TStream *S, TModel &Model, int N) {
 }
 
 TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
-  unsigned Seed = 12345;
-  auto Next = [&Seed] {
-    Seed = Seed * 1103515245u + 12345u;
-    return (Seed >> 16) & 0x7FFF;
-  };
+  TRandom Next{12345};
   const char Alphabet[] = "ab\r\n\r\n--\x1A\t x";
   for (int Round = 0; Round < 200; ++Round) {
     std::string Bytes;
@@ -290,11 +295,7 @@ TEST_F(Stream, LineReadsAgreeWithAPlainModel) {
 // of short and long lines, carriage returns, byte 26 and dashes, skipped
 // and read in turn with line sizes around the limits.
 TEST_F(Stream, SkippingLinesAgreesWithReadingThem) {
-  unsigned Seed = 777;
-  auto Next = [&Seed] {
-    Seed = Seed * 1103515245u + 12345u;
-    return (Seed >> 16) & 0x7FFF;
-  };
+  TRandom Next{777};
   for (int Round = 0; Round < 300; ++Round) {
     std::string Bytes;
     std::size_t Lines = 1 + Next() % (Round < 200 ? 40 : 6000);
