@@ -4,6 +4,7 @@
 #include "COMMON/BASIC.H"
 #include "COMMON/DEBUG.H"
 #include "COMMON/ERROR.H"
+#include "COMMON/VERSION.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
@@ -50,9 +51,34 @@ void ShowLastRow() {
   Progress.Waiting = false;
 }
 
+const char USAGE[] =
+    "Usage: intscan [--help | --version]\n"
+    "Builds the index of the interrupt list: reads INTLIST/INTERRUPT.LST below the\n"
+    "folder named by KARVOPATH and writes its index, INTLIST/INTERRUPT.IDX, beside it.\n"
+    "The old index is replaced only once the new one is complete.\n"
+    "\n"
+    "      --help      this text\n"
+    "      --version   the version\n"
+    "\n"
+    "Any other argument is ignored. Exit status: 0 the index was built, 1 a fatal\n"
+    "error (shown on the console).\n";
+
+// --help and --version answer on standard output and build nothing.
+int Answer(const char *Text) {
+  OutWriteText(Text);
+  if (!OutLost()) return 0;
+  const char Message[] = "intscan: the output could not be written";
+  ConsoleWriteHostLine(Message, sizeof Message - 1);
+  return 1;
+}
+
 }  // namespace
 
-int main(int, char **argv) {
+int main(int argc, char **argv) {
+  for (int I = 1; I < argc; ++I) {
+    if (std::strcmp(argv[I], "--help") == 0) return Answer(USAGE);
+    if (std::strcmp(argv[I], "--version") == 0) return Answer("intscan (KARVO) " KARVO_VERSION_STRING "\n");
+  }
   ProcessIgnoreOutputSignals();  // output that cannot be shown never costs the index
   int32 NEntries = 0;
   InitDebug(1);

@@ -8,6 +8,7 @@
 #include "COMMON/BASIC.H"
 #include "COMMON/DEBUG.H"
 #include "COMMON/ERROR.H"
+#include "COMMON/VERSION.H"
 #include "MECANISM/DISK.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/FILEOPS.H"
@@ -157,7 +158,7 @@ TOptions ReadOptions(int Argc, char **Argv) {
       OutFlush();
       ProcessExit(EXIT_FOUND);
     } else if (A == "--version") {
-      OutWriteText("intshow (KARVO) 2.00\n");
+      OutWriteText("intshow (KARVO) " KARVO_VERSION_STRING "\n");
       OutFlush();
       ProcessExit(EXIT_FOUND);
     } else if (A == "-l" || A == "--list") {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a short fuzzing run of the list scan (clang,
 # libFuzzer), the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the whole suite in a plain build, then the
-# Windows build and its suite under Wine.
+# UndefinedBehaviorSanitizer, the whole suite in a plain build, the manual
+# pages through mandoc's checks, the Debian package installed, tried and
+# removed again, then the Windows build and its suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
@@ -31,6 +32,38 @@ echo "== tests"
 cmake -S . -B build -DKARVO_TESTS=ON -DKARVO_SANITIZE=OFF -DKARVO_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --no-tests=error)
+
+echo "== manual pages (mandoc -T lint -W warning)"
+need_packages mandoc
+mandoc -T lint -W warning doc/*.1
+
+echo "== the Debian package: built, installed, tried, removed"
+need_packages dpkg-dev man-db
+if dpkg-query -W -f='${Status}' karvo 2>/dev/null | grep -q "ok installed"; then
+  echo "karvo is installed on this machine already; remove it first (apt-get purge karvo)" >&2
+  exit 1
+fi
+rm -f build/karvo_*.deb
+(cd build && cpack -G DEB >/dev/null)
+deb=$(echo build/karvo_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+# It brings nothing else with it: its dependencies are on every Debian machine.
+apt-get -s install "./$deb" | grep '^Inst ' | grep -v '^Inst karvo ' && exit 1
+remove_karvo() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y karvo >/dev/null; }
+trap remove_karvo EXIT  # whatever fails below, the package goes again
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y "./$deb" >/dev/null
+same() { [ "$1" = "$2" ] || { echo "got \"$1\", not \"$2\"" >&2; exit 1; }; }
+same "$(/usr/bin/intshow --version)" "intshow (KARVO) $version"
+same "$(/usr/bin/intscan --version)" "intscan (KARVO) $version"
+same "$(man -w intshow)" /usr/share/man/man1/intshow.1
+same "$(bash -c '. /usr/share/bash-completion/completions/intshow && complete -p intshow')" "complete -F _intshow intshow"
+remove_karvo
+trap - EXIT
+if dpkg-query -W karvo >/dev/null 2>&1; then echo "karvo is still known to dpkg" >&2; exit 1; fi
+for f in $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print substr($6, 2) }'); do
+  if [ -e "$f" ]; then echo "$f is left behind" >&2; exit 1; fi
+done
+echo "karvo $version: installed, answered, removed; nothing left behind"
 
 echo "== Windows build, tests under Wine"
 bash scripts/windows.sh --test

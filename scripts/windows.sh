@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the three programs for Windows with MinGW-w64 (build-win) and,
-# with --test, runs the Windows suite under Wine in a Wine prefix of its own.
-# Installs what is missing first.
+# Cross-builds the three programs for Windows with MinGW-w64 (build-win),
+# packs them with the README and the LICENSE into build-win/karvo-*-win64.zip
+# and, with --test, runs the Windows suite under Wine in a Wine prefix of its
+# own. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
@@ -9,6 +10,9 @@ need_packages cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKARVO_TESTS=ON -Wno-dev >/dev/null
 cmake --build build-win -j"$(nproc)"
+rm -f build-win/karvo-*-win64.zip
+(cd build-win && cpack -G ZIP >/dev/null)
+echo "the Windows zip: $(echo build-win/karvo-*-win64.zip)"
 [ "${1:-}" = "--test" ] || exit 0
 
 # The Wine session is started before CTest, its helpers' output away from

@@ -2,12 +2,19 @@
 
 #include <cstdarg>
 
+#include "COMMON/VERSION.H"
+
 byte ModeDebug = 0;
 TStream *FileDebug = nullptr;
 
 namespace {
 
 char LogName[] = "C:/DEBUG.TXT";
+
+// The header's title, underlined by as many dashes as it is long.
+const char LogTitle[] = "KARVO " KARVO_VERSION_STRING ". Debugging file";
+const char Dashes[] = "----------------------------------------------------------------";
+static_assert(sizeof LogTitle <= sizeof Dashes, "the title is longer than its underline");
 
 }  // namespace
 
@@ -16,7 +23,7 @@ void InitDebug(byte Mode) {
   if (!(ModeDebug & 1)) return;
   FileDebug = StreamOpen(LogName, "wt");
   if (FileDebug == nullptr) return;  // no log to keep: the run goes on without
-  StreamPrintf(FileDebug, "KARVO 2.0. Debugging file\n-------------------------\n\n");
+  StreamPrintf(FileDebug, "%s\n%.*s\n\n", LogTitle, static_cast<int>(sizeof LogTitle - 1), Dashes);
   StreamClose(FileDebug);
   FileDebug = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "COMMON/VERSION.H"
 #include "TESTSUPPORT/RUN.H"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(IntShow, UsageAndVersion) {
   EXPECT_EQ(Help.Out.compare(0, 15, "Usage: intshow "), 0);
   TRunResult Version = Show({"--version"});
   EXPECT_EQ(Version.ExitCode, 0);
-  EXPECT_EQ(Version.Out, "intshow (KARVO) 2.00\n");
+  EXPECT_EQ(Version.Out, "intshow (KARVO) " KARVO_VERSION_STRING "\n");
   Build(List("\r\n"));
   for (std::vector<std::string> Args : std::vector<std::vector<std::string>>{
            {}, {"-x"}, {"XYZ"}, {"-c"}, {"-c", "DV", "21"}, {"21", "4C", "00", "11"}, {"-s", ""}}) {

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The bash completion of intshow: it is registered for intshow, offers the
+# options after "-", the category characters after -c/--category, and
+# nothing where a reference or a search text goes.
+set -u
+. "$1"
+failed=0
+
+complete -p intshow | grep -q -- '-F _intshow intshow$' || { echo "FAIL: not registered: $(complete -p intshow)"; failed=1; }
+
+letters='A a B b C c D d E e F f G g H h I i J j K k l M m N n O P p Q R r S s T t U u V v W X x y - \*'
+check() {
+  local want=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _intshow
+  local got="${COMPREPLY[*]}"
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: [$*] gave [$got], not [$want]"
+    failed=1
+  fi
+}
+
+check "$letters" intshow -c ""
+check "$letters" intshow -l --category ""
+check "$letters" intshow --category = ""
+check "d" intshow -c d
+check "D" intshow --cat = D
+check "--category=V" intshow --category=V
+check "--version" intshow --vers
+check "--rows" intshow --r
+check "-c --category -f --full -h --help -l --list -r --rows -s --search --version" intshow -
+check "" intshow -s ""
+check "" intshow 21 ""
+check "" intshow -c D 21/4 
+
+exit $failed
