@@ -50,6 +50,13 @@ void ShowLastRow() {
   Progress.Waiting = false;
 }
 
+// Another build of the same index holds its lock: this one says that it
+// waits, before it does.
+void SayWaiting() {
+  OutPrintf("Waiting for another build of this index to end...\n\n");
+  OutFlush();
+}
+
 }  // namespace
 
 int main(int, char **argv) {
@@ -75,9 +82,11 @@ int main(int, char **argv) {
 
   TDisk *File = new TDisk(FileName, DISK_READ | DISK_TEXT);
   FatalError();
+  CheckIntListSize(*File);  // its positions must fit the index's
+  FatalError();
   // The new index is built beside the old one, which stays until the new
-  // one is complete.
-  TDisk *FileIDX = CreateIDX();
+  // one is complete; another build of the same index is waited for.
+  TDisk *FileIDX = CreateIDX(SayWaiting);
   FatalError();
 
   Progress.Paced = OutIsTerminal();
@@ -89,10 +98,16 @@ int main(int, char **argv) {
     FatalError();
   }
   Error = 0;
+  CheckIntListSize(*File);  // a list that grew meanwhile
+  // The list is closed, and its close checked, before the new index takes
+  // the old one's place: a failed run never leaves a new index behind.
+  if (Error == 0) delete File;
+  if (Error != 0) {
+    AbandonIDX(FileIDX);
+    FatalError();
+  }
 
   CommitIDX(FileIDX, NEntries);
-  FatalError();
-  delete File;
   FatalError();
 
   clreol();
