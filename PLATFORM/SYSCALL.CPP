@@ -1,5 +1,6 @@
-// The look-ups of the system-call table; the table itself is the system's
-// (POSIX/SYSCALLS.CPP, WIN32/SYSCALLS.CPP).
+// The table of system calls, made from the system's list of its calls
+// (POSIX/SYSCALLS.H, WIN32/SYSCALLS.H): each entry starts with the system's
+// own function.
 #include "PLATFORM/SYSCALL.H"
 
 #include <cstring>
@@ -8,10 +9,28 @@
 
 namespace {
 
+#define SYSCALL_DEFAULT(Name, Text, Result, Params, Call) \
+  Result SYSCALL_CONVENTION Default##Name Params { return Call; }
+SYSCALLS_OF_SYSTEM(SYSCALL_DEFAULT)
+#undef SYSCALL_DEFAULT
+
+}  // namespace
+
+TSysCallEntry *SysCallTable() {
+#define SYSCALL_ENTRY(Name, Text, Result, Params, Call) \
+  {Text, reinterpret_cast<TSysCall>(Default##Name), reinterpret_cast<TSysCall>(Default##Name)},
+  static TSysCallEntry Table[SYSCALL_COUNT] = {SYSCALLS_OF_SYSTEM(SYSCALL_ENTRY)};
+#undef SYSCALL_ENTRY
+  return Table;
+}
+
+namespace {
+
 TSysCallEntry *Find(const char *Name) {
   if (Name == nullptr) return nullptr;
+  TSysCallEntry *Table = SysCallTable();
   for (int I = 0; I < SYSCALL_COUNT; ++I)
-    if (std::strcmp(SysCalls[I].Name, Name) == 0) return &SysCalls[I];
+    if (std::strcmp(Table[I].Name, Name) == 0) return &Table[I];
   return nullptr;
 }
 
@@ -35,12 +54,13 @@ TSysCall SysCallDefault(const char *Name) {
 }
 
 const char *SysCallNext(const char *Name) {
-  if (Name == nullptr) return SYSCALL_COUNT > 0 ? SysCalls[0].Name : nullptr;
+  if (Name == nullptr) return SYSCALL_COUNT > 0 ? SysCallTable()[0].Name : nullptr;
   TSysCallEntry *E = Find(Name);
-  if (E == nullptr || E + 1 == SysCalls + SYSCALL_COUNT) return nullptr;
+  if (E == nullptr || E + 1 == SysCallTable() + SYSCALL_COUNT) return nullptr;
   return E[1].Name;
 }
 
 void SysCallResetAll() {
-  for (int I = 0; I < SYSCALL_COUNT; ++I) SysCalls[I].Current = SysCalls[I].Default;
+  TSysCallEntry *Table = SysCallTable();
+  for (int I = 0; I < SYSCALL_COUNT; ++I) Table[I].Current = Table[I].Default;
 }

@@ -11,7 +11,7 @@
 
 #ifdef _WIN32
 #include "PLATFORM/WIN32/SYSCALLS.H"
-#define SYSCALL_CONVENTION WINAPI
+#define SYSCALL_CONVENTION WINAPI  // the convention of the Windows API
 #else
 #include "PLATFORM/POSIX/SYSCALLS.H"
 #define SYSCALL_CONVENTION
@@ -21,12 +21,14 @@
 enum TSysCallNo { SYSCALLS_OF_SYSTEM(SYSCALL_NUMBER) SYSCALL_COUNT };
 #undef SYSCALL_NUMBER
 
-extern TSysCallEntry SysCalls[SYSCALL_COUNT];
+// The table, made on its first use: a replacement put there before main,
+// by an object of another file, is never undone by the table's own start.
+TSysCallEntry *SysCallTable();
 
 #define SYSCALL_CALLER(Name, Text, Result, Params, Call)                                       \
   template <typename... TArgs>                                                                 \
   inline Result Sys##Name(TArgs... Args) {                                                     \
-    return reinterpret_cast<Result(SYSCALL_CONVENTION *) Params>(SysCalls[SYSCALL_##Name].Current)(Args...); \
+    return reinterpret_cast<Result(SYSCALL_CONVENTION *) Params>(SysCallTable()[SYSCALL_##Name].Current)(Args...); \
   }
 SYSCALLS_OF_SYSTEM(SYSCALL_CALLER)
 #undef SYSCALL_CALLER

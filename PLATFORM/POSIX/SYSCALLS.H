@@ -1,6 +1,6 @@
 // The calls the POSIX half makes for files, folders and the console, one line
 // each (see PLATFORM/SYSTABLE.H). To add one: a line here, and its uses call
-// SysName(...) instead of the system.
+// SysName(...) instead of the system; a test finds it by its "name".
 #ifndef PLATFORM_POSIX_SYSCALLS_H
 #define PLATFORM_POSIX_SYSCALLS_H
 
