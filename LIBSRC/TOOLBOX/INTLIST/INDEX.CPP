@@ -252,8 +252,8 @@ TDisk *CreateIDX(PWaiting Waiting) {
   return nullptr;
 }
 
-void CommitIDX(TDisk *FileIDX, int32 Count) {
-  TNewIndex *New = static_cast<TNewIndex *>(FileIDX);
+void CommitIDX(TDisk *Built, int32 Count) {
+  TNewIndex *New = static_cast<TNewIndex *>(Built);
   byte Bytes[4];
   PutLE32(Bytes, Count);
   New->Seek(0, 0);
@@ -273,12 +273,12 @@ void CommitIDX(TDisk *FileIDX, int32 Count) {
   Unlock();
 }
 
-void AbandonIDX(TDisk *FileIDX) {
+void AbandonIDX(TDisk *Built) {
   int16 Pending = Error;
   Error = 0;
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, NEW_INDEX_FILE);
-  delete FileIDX;  // closes it, whatever the close says: the file goes anyway
+  delete Built;  // closes it, whatever the close says: the file goes anyway
   if (Name[0] != '\0') (void)FileRemovePlain(Name);
   Unlock();
   Error = Pending;
