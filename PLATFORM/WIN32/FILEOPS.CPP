@@ -57,9 +57,18 @@ bool FileReplace(const char *From, const char *To) {
   DWORD Old = SysGetFileAttributesW(WideTo.c_str());
   if (Old != INVALID_FILE_ATTRIBUTES && !(Old & FILE_ATTRIBUTE_DIRECTORY)) {
     // The old file's attributes, access control list and owner stay.
-    return SysReplaceFileW(WideTo.c_str(), WideFrom.c_str(), static_cast<LPCWSTR>(nullptr),
-                           static_cast<DWORD>(REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS),
-                           static_cast<LPVOID>(nullptr), static_cast<LPVOID>(nullptr)) != 0;
+    if (!SysReplaceFileW(WideTo.c_str(), WideFrom.c_str(), static_cast<LPCWSTR>(nullptr),
+                         static_cast<DWORD>(REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS),
+                         static_cast<LPVOID>(nullptr), static_cast<LPVOID>(nullptr)))
+      return false;
+    // Where the system's replacement leaves the attribute bits behind (Wine
+    // does), they are set again; the file is in its place either way.
+    const DWORD Kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD Now = SysGetFileAttributesW(WideTo.c_str());
+    if (Now != INVALID_FILE_ATTRIBUTES && (Now & Kept) != (Old & Kept))
+      (void)SysSetFileAttributesW(WideTo.c_str(), static_cast<DWORD>((Now & ~Kept) | (Old & Kept)));
+    return true;
   }
   // One step, and stored on the disk before it returns.
   return SysMoveFileExW(WideFrom.c_str(), WideTo.c_str(),

@@ -24,6 +24,8 @@
   X(GetFileInformationByHandle, "GetFileInformationByHandle", BOOL,                                         \
     (HANDLE File, LPBY_HANDLE_FILE_INFORMATION Info), GetFileInformationByHandle(File, Info))               \
   X(GetFileAttributesW, "GetFileAttributesW", DWORD, (LPCWSTR Name), GetFileAttributesW(Name))              \
+  X(SetFileAttributesW, "SetFileAttributesW", BOOL, (LPCWSTR Name, DWORD Attributes),                     \
+    SetFileAttributesW(Name, Attributes))                                                                   \
   X(GetFileAttributesExW, "GetFileAttributesExW", BOOL, (LPCWSTR Name, GET_FILEEX_INFO_LEVELS Level, LPVOID Info), \
     GetFileAttributesExW(Name, Level, Info))                                                                \
   X(DeleteFileW, "DeleteFileW", BOOL, (LPCWSTR Name), DeleteFileW(Name))                                    \

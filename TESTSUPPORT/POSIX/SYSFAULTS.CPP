@@ -1,6 +1,7 @@
 // The POSIX fault injector: replacements in the platform's table of system
-// calls, installed before main from KARVO_FAULT (see SYSFAULTS.H). A file
-// is known by the descriptor its open gave.
+// calls, installed before main from KARVO_FAULT (see SYSFAULTS.H): read,
+// write, fsync, close, rename, lock, and delete. A file is known by the
+// descriptor its open gave.
 #include <cerrno>
 #include <set>
 #include <string>
@@ -61,6 +62,19 @@ int Flock(int Fd, int Operation) {
   return Default<int (*)(int, int)>("flock")(Fd, Operation);
 }
 
+// The deletion of a file, by name or below a folder's descriptor. The table
+// has the calls a platform file makes through it; a call it lacks is left
+// alone.
+int Unlink(const char *Path) {
+  if (Call == "delete" && FaultNameHits(Path, Suffix)) return errno = EIO, -1;
+  return Default<int (*)(const char *)>("unlink")(Path);
+}
+
+int UnlinkAt(int Dir, const char *Path, int Flags) {
+  if (Call == "delete" && FaultNameHits(Path, Suffix)) return errno = EIO, -1;
+  return Default<int (*)(int, const char *, int)>("unlinkat")(Dir, Path, Flags);
+}
+
 struct TInstall {
   TInstall() {
     if (!FaultWanted(Call, Suffix)) return;
@@ -71,6 +85,8 @@ struct TInstall {
     SysCallSet("close", reinterpret_cast<TSysCall>(Close));
     SysCallSet("rename", reinterpret_cast<TSysCall>(Rename));
     SysCallSet("flock", reinterpret_cast<TSysCall>(Flock));
+    SysCallSet("unlink", reinterpret_cast<TSysCall>(Unlink));
+    SysCallSet("unlinkat", reinterpret_cast<TSysCall>(UnlinkAt));
   }
 } Install;
 

@@ -1,6 +1,7 @@
 // The Windows fault injector: replacements in the platform's table of
-// system calls, installed before main from KARVO_FAULT (see SYSFAULTS.H). A
-// file is known by the handle its CreateFileW gave.
+// system calls, installed before main from KARVO_FAULT (see SYSFAULTS.H):
+// read, write, fsync, close, rename, lock, and delete. A file is known by
+// the handle its CreateFileW gave.
 #include <set>
 #include <string>
 #include <windows.h>
@@ -75,6 +76,21 @@ BOOL WINAPI Lock(HANDLE File, DWORD Flags, DWORD Reserved, DWORD Low, DWORD High
                                                                                                   Low, High, Ov);
 }
 
+// The deletion of a file: by name, or by a handle marked for deletion. The
+// table has the calls a platform file makes through it; a call it lacks is
+// left alone.
+BOOL WINAPI Delete(LPCWSTR Name) {
+  if (Call == "delete" && FaultNameHits(Narrow(Name), Suffix)) return Fail(ERROR_ACCESS_DENIED);
+  return Default<BOOL(WINAPI *)(LPCWSTR)>("DeleteFileW")(Name);
+}
+
+BOOL WINAPI SetInformation(HANDLE File, FILE_INFO_BY_HANDLE_CLASS Class, LPVOID Information, DWORD Size) {
+  if (Fails("delete", File) && (Class == FileDispositionInfo || static_cast<int>(Class) == 21 /* FileDispositionInfoEx */))
+    return Fail(ERROR_ACCESS_DENIED);
+  return Default<BOOL(WINAPI *)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD)>("SetFileInformationByHandle")(
+      File, Class, Information, Size);
+}
+
 struct TInstall {
   TInstall() {
     if (!FaultWanted(Call, Suffix)) return;
@@ -86,6 +102,8 @@ struct TInstall {
     SysCallSet("MoveFileExW", reinterpret_cast<TSysCall>(Move));
     SysCallSet("ReplaceFileW", reinterpret_cast<TSysCall>(Replace));
     SysCallSet("LockFileEx", reinterpret_cast<TSysCall>(Lock));
+    SysCallSet("DeleteFileW", reinterpret_cast<TSysCall>(Delete));
+    SysCallSet("SetFileInformationByHandle", reinterpret_cast<TSysCall>(SetInformation));
   }
 } Install;
 
