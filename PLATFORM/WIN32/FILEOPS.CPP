@@ -66,8 +66,10 @@ bool FileReplace(const char *From, const char *To) {
     const DWORD Kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     DWORD Now = SysGetFileAttributesW(WideTo.c_str());
-    if (Now != INVALID_FILE_ATTRIBUTES && (Now & Kept) != (Old & Kept))
-      (void)SysSetFileAttributesW(WideTo.c_str(), static_cast<DWORD>((Now & ~Kept) | (Old & Kept)));
+    if (Now != INVALID_FILE_ATTRIBUTES && (Now & Kept) != (Old & Kept)) {
+      DWORD Wanted = (Now & ~(Kept | FILE_ATTRIBUTE_NORMAL)) | (Old & Kept);
+      (void)SysSetFileAttributesW(WideTo.c_str(), Wanted != 0 ? Wanted : static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    }
     return true;
   }
   // One step, and stored on the disk before it returns.
