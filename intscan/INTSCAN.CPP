@@ -80,13 +80,18 @@ int main(int, char **argv) {
   OutWriteHost(IndexName);
   OutPrintf("\n\n");
 
+  // Builds of one index go one after the other, each from the list as it
+  // is when its turn comes: another build is waited for before the list is
+  // read. The lock goes with the process, however it ends.
+  LockIDX(SayWaiting);
+  FatalError();
   TDisk *File = new TDisk(FileName, DISK_READ | DISK_TEXT);
   FatalError();
   CheckIntListSize(*File);  // its positions must fit the index's
   FatalError();
   // The new index is built beside the old one, which stays until the new
-  // one is complete; another build of the same index is waited for.
-  TDisk *FileIDX = CreateIDX(SayWaiting);
+  // one is complete.
+  TDisk *FileIDX = CreateIDX();
   FatalError();
 
   Progress.Paced = OutIsTerminal();

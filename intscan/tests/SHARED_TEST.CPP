@@ -211,9 +211,24 @@ TEST_F(IntScanShared, TwoRunsAtOnceGoOneAfterTheOther) {
     EXPECT_TRUE(Complete(Index(), Entries)) << "one complete build is in place";
     WriteFile(Dir() + "INTERRUP.IDX", "old index");
   }
+  // A run that waits builds from the list as it is when its turn comes.
+  {
+    TChild A = Start(Options());
+    ASSERT_TRUE(A.ReadUntil(1));
+    TChild B = Start(Options());
+    EXPECT_TRUE(B.ReadUntil(0, WAITING));
+    WriteFile(Dir() + "NEW.LST", BigList(1000));
+    ASSERT_EQ(rename((Dir() + "NEW.LST").c_str(), (Dir() + "INTERRUP.LST").c_str()), 0);
+    A.Finish();
+    B.Finish();
+    EXPECT_EQ(A.ExitCode, 0);
+    EXPECT_EQ(B.ExitCode, 0);
+    EXPECT_NE(B.Out.find("Index build successfully. 1000 entries found"), std::string::npos) << B.Out;
+    EXPECT_TRUE(Complete(Index(), 1000));
+  }
   // What the killed runs left goes with the next run.
   ASSERT_EQ(Run().ExitCode, 0);
-  EXPECT_TRUE(Complete(Index(), Entries));
+  EXPECT_TRUE(Complete(Index(), 1000));
   EXPECT_FALSE(FileExists(Dir() + "INTERRUP.$$$"));
   EXPECT_TRUE(FileExists(Dir() + "INTERRUP.LCK")) << "the lock file stays, never renamed";
 }

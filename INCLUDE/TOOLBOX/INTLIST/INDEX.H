@@ -62,7 +62,13 @@ void CheckIntListSize(TDisk &List);
 // Called once when another build holds the lock, before waiting for it.
 typedef void (*PWaiting)();
 
-// Takes the lock (waiting for another build to end), removes what a build
+// Takes the lock of the index, waiting for another build to end; a build
+// takes it before it reads the list, so that it builds from the list as it
+// is once its turn has come. ERR_DISK_OPEN when it cannot be had (then
+// nothing is held). Without a lock, CreateIDX takes it.
+void LockIDX(PWaiting Waiting = nullptr);
+
+// Takes the lock when it is not held yet, removes what a build
 // that did not finish left (only a plain file: a link or a folder stays,
 // and the build then fails), creates the new index exclusively and never
 // through a link, and reserves the place of its count (which reads 0). Null,

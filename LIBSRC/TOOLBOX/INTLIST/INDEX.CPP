@@ -224,16 +224,20 @@ void CheckIntListSize(TDisk &List) {
   if (Error == 0) Error = ERR_LIST_TOO_LARGE;
 }
 
-TDisk *CreateIDX(PWaiting Waiting) {
-  char Name[INTLIST_NAME_SIZE], LockName[INTLIST_NAME_SIZE];
-  IntListFileName(Name, NEW_INDEX_FILE);
+void LockIDX(PWaiting Waiting) {
+  if (Error != 0 || IndexLock != NO_FILE_LOCK) return;
+  char LockName[INTLIST_NAME_SIZE];
   IntListFileName(LockName, LOCK_FILE);
-  if (Error != 0) return nullptr;
+  if (Error != 0) return;
   IndexLock = FileLock(LockName, Waiting);
-  if (IndexLock == NO_FILE_LOCK) {
-    Error = ERR_DISK_OPEN;
-    return nullptr;
-  }
+  if (IndexLock == NO_FILE_LOCK) Error = ERR_DISK_OPEN;
+}
+
+TDisk *CreateIDX(PWaiting Waiting) {
+  char Name[INTLIST_NAME_SIZE];
+  IntListFileName(Name, NEW_INDEX_FILE);
+  LockIDX(Waiting);
+  if (Error != 0) return nullptr;
   // What a build that did not finish left: no other build can be writing
   // it while the lock is held.
   (void)FileRemovePlain(Name);
