@@ -57,6 +57,10 @@ bool Complete(const std::string &Index, std::int32_t Entries) {
   return Index.size() == 4 + 105 * static_cast<std::size_t>(Entries) && CountOf(Index) == Entries;
 }
 
+// Other users, their files and read-only mounts need root to set up.
+#define NEEDS_ROOT() \
+  if (geteuid() != 0) GTEST_SKIP() << "other users and mounts are set up by root only"
+
 bool IsLink(const std::string &Path) {
   struct stat St;
   return lstat(Path.c_str(), &St) == 0 && S_ISLNK(St.st_mode);
@@ -238,6 +242,7 @@ TEST_F(IntScanShared, TwoRunsAtOnceGoOneAfterTheOther) {
 // write: the link's target is never written, the link stays, the old index
 // stays, and the run fails.
 TEST_F(IntScanShared, APlantedLinkAsTheNewIndexIsNeverFollowed) {
+  NEEDS_ROOT();
   struct {
     const char *Kind;
     bool Shared, ReadOnly;
@@ -322,6 +327,7 @@ TEST_F(IntScanShared, ALeftoverIsRemovedOnlyWhenItIsAPlainFile) {
 // A link planted as the debug log, in the three kinds of folder: the log is
 // skipped, the target is never written, and the build goes on.
 TEST_F(IntScanShared, APlantedLinkAsTheLogIsNeverFollowed) {
+  NEEDS_ROOT();
   struct {
     const char *Kind;
     bool Shared, ReadOnly;
@@ -393,6 +399,7 @@ TEST_F(IntScanShared, AListOf2GiBOrMoreIsRefused) {
 // The new index takes the old one's permission bits, owner and group, whatever
 // the umask of the run.
 TEST_F(IntScanShared, TheNewIndexKeepsTheOldOnesPermissions) {
+  NEEDS_ROOT();
   WriteFile(Dir() + "INTERRUP.LST", TwoEntries);
   struct {
     mode_t Mode;
