@@ -34,3 +34,33 @@ bool DosComponents(const char *Name, std::vector<std::string> &Components) {
   if (!Current.empty()) Components.push_back(Current);
   return EndsWithSeparator;
 }
+
+namespace {
+
+std::string ExactDos, ExactHost;
+unsigned ExactGeneration = 0;
+
+}  // namespace
+
+void DosKeepExactFolder(const char *Dos, const std::string &Host) {
+  ++ExactGeneration;
+  ExactDos = Dos == nullptr ? std::string() : Dos;
+  if (!ExactDos.empty() && !IsDosSeparator(ExactDos.back())) ExactDos.push_back('/');
+  ExactHost = Dos == nullptr ? std::string() : Host;
+  if (!ExactHost.empty() && !IsDosSeparator(ExactHost.back())) ExactHost.push_back(HOST_SEPARATOR);
+}
+
+unsigned DosExactFolderGeneration() { return ExactGeneration; }
+
+bool DosUnderExactFolder(const char *Name, std::string &Host, const char *&Rest) {
+  if (ExactDos.empty()) return false;
+  // The separators of the name may have been turned into the host's.
+  for (std::size_t I = 0; I < ExactDos.size(); ++I) {
+    char C = Name[I];
+    if (C == '\0') return false;
+    if (IsDosSeparator(C) ? !IsDosSeparator(ExactDos[I]) : C != ExactDos[I]) return false;
+  }
+  Host = ExactHost;
+  Rest = Name + ExactDos.size();
+  return true;
+}

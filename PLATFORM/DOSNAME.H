@@ -15,6 +15,15 @@
 // (a drive without a home or drive folder).
 bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host);
 
+// The folder the user named for the system's files (KARVOPATH), taken as it
+// is: a name that begins with Dos (a DOS folder name, ending in a separator)
+// is found below the host folder Host, and only the rest of the name goes
+// through the DOS rules. Kept only when Host is an existing folder named
+// exactly so (on POSIX not a drive name "X:..."); false otherwise, and names
+// below Dos then go through the DOS rules from their start. A null Dos
+// forgets the folder.
+bool DosSetExactFolder(const char *Dos, const char *Host);
+
 // The 8.3 cut of one component: base to 8 characters, extension to 3.
 std::string DosCut83(const std::string &Component);
 

@@ -15,4 +15,16 @@ bool DosLongerThan83(const std::string &Component);
 // Name ends with a separator.
 bool DosComponents(const char *Name, std::vector<std::string> &Components);
 
+// The folder kept by DosSetExactFolder: when Name begins with its DOS name,
+// Host receives the host folder (ending in the host's separator), Rest the
+// rest of Name, and the result is true.
+bool DosUnderExactFolder(const char *Name, std::string &Host, const char *&Rest);
+
+// Keeps (or, with null Dos, forgets) the folder; the system's own
+// DosSetExactFolder tests it first.
+void DosKeepExactFolder(const char *Dos, const std::string &Host);
+
+// Changes whenever the kept folder changes.
+unsigned DosExactFolderGeneration();
+
 #endif

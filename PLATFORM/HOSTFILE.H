@@ -13,11 +13,14 @@ const THostFile NO_HOST_FILE = -1;
 enum THostMode {
   HOST_READ,    // an existing file, for reading
   HOST_CREATE,  // for writing: created, or emptied when it exists
-  HOST_APPEND   // for reading and writing at the end: created when missing
+  HOST_APPEND,  // for reading and writing at the end: created when missing
+  HOST_NEW      // for writing: created, refused when the name exists in any form (a link too)
 };
 
-// Opens HostName; a directory is refused. NO_HOST_FILE on failure.
-THostFile HostOpen(const std::string &HostName, THostMode Mode);
+// Opens HostName; a directory is refused. With NoLink a link at the last
+// component of the name is refused instead of followed (HOST_NEW never
+// follows one). NO_HOST_FILE on failure.
+THostFile HostOpen(const std::string &HostName, THostMode Mode, bool NoLink = false);
 
 // The number of bytes read: 0 at the end of the file, -1 on failure.
 long HostRead(THostFile File, void *Buffer, std::size_t Size);

@@ -161,11 +161,13 @@ TStream *StreamOpen(const char *Name, const char *Mode) {
     case 'a': HostMode = HOST_APPEND; Write = Create = true; break;
     default: return nullptr;
   }
-  bool Text = false, Binary = false, Plus = false;
+  bool Text = false, Binary = false, Plus = false, New = false, NoLink = false;
   for (const char *P = Mode + 1; *P; ++P) {
     if (*P == 't' && !Text) Text = true;
     else if (*P == 'b' && !Binary) Binary = true;
     else if (*P == '+' && !Plus) Plus = true;
+    else if (*P == 'x' && !New && Mode[0] == 'w') New = true;
+    else if (*P == 'n' && !NoLink) NoLink = true;
     else return nullptr;
   }
   if (Text == Binary) return nullptr;  // the kind must be said, once
@@ -173,10 +175,11 @@ TStream *StreamOpen(const char *Name, const char *Mode) {
     if (Mode[0] != 'a') return nullptr;
     Read = true;
   }
+  if (New) HostMode = HOST_NEW;
 
   std::string Host;
   if (!DosNameToHost(Name, Create, Host)) return nullptr;
-  THostFile Fd = HostOpen(Host, HostMode);
+  THostFile Fd = HostOpen(Host, HostMode, NoLink);
   if (Fd == NO_HOST_FILE) return nullptr;
   TStream *S = new TStream;
   S->Buf = new unsigned char[BUFFER_SIZE];
@@ -505,6 +508,8 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
   S->LineStart = Target == 0;
   return 0;
 }
+
+bool StreamSize(TStream *S, long long &Size) { return S != nullptr && HostSize(S->Fd, Size); }
 
 int StreamFlush(TStream *S) {
   if (S == nullptr) return -1;

@@ -3,7 +3,10 @@
 // Modes: "r", "w" or "a+", each followed by "t" (text) or "b" (binary); the
 // "+" may also stand after the letter ("at+"). A text stream drops every CR
 // on input and ends at the first byte 26; on output it stores each LF as
-// CR LF. Offsets always count the bytes as stored in the file.
+// CR LF. Offsets always count the bytes as stored in the file. After the
+// letters of the mode, "x" (with "w") creates the file only when no file,
+// folder or link of that name exists, and "n" refuses a link at the last
+// component of the name instead of following it.
 //
 // Names are DOS names (see DOSNAME.H). Every stream still open when the
 // program ends normally is written out and closed; an immediate exit writes
@@ -51,6 +54,10 @@ bool StreamError(TStream *Stream);
 // a place inside the read-ahead keeps it, any other drops it. 0 on success,
 // -1 on failure.
 int StreamSeek(TStream *Stream, long Offset, int Origin);
+
+// The size of the stream's file in stored bytes, pending output not
+// counted. False on failure.
+bool StreamSize(TStream *Stream, long long &Size);
 
 // Offset of the next byte to be read or written, in stored bytes; -1 on
 // failure.

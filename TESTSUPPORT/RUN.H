@@ -26,6 +26,8 @@ struct TRunOptions {
   bool DenyXattrReads = false;                     // the system refuses extended attribute reads (EPERM)
   long FileSizeLimit = -1;                         // bytes a file may grow to; -1: no limit
   std::string StdoutFile;                          // stdout to this file (POSIX: a device too)
+  int Umask = -1;                                  // POSIX: the file mode creation mask; -1: unchanged
+  int User = -1, Group = -1;                       // POSIX: run as this user and group; -1: unchanged
 };
 
 TRunResult RunProgram(const std::string &Path, const TRunOptions &Options);

@@ -72,6 +72,13 @@ int Answer(const char *Text) {
   return 1;
 }
 
+// Another build of the same index holds its lock: this one says that it
+// waits, before it does.
+void SayWaiting() {
+  OutPrintf("Waiting for another build of this index to end...\n\n");
+  OutFlush();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -99,7 +106,14 @@ int main(int argc, char **argv) {
   OutWriteHost(IndexName);
   OutPrintf("\n\n");
 
+  // Builds of one index go one after the other, each from the list as it
+  // is when its turn comes: another build is waited for before the list is
+  // read. The lock goes with the process, however it ends.
+  LockIDX(SayWaiting);
+  FatalError();
   TDisk *File = new TDisk(FileName, DISK_READ | DISK_TEXT);
+  FatalError();
+  CheckIntListSize(*File);  // its positions must fit the index's
   FatalError();
   // The new index is built beside the old one, which stays until the new
   // one is complete.
@@ -115,10 +129,16 @@ int main(int argc, char **argv) {
     FatalError();
   }
   Error = 0;
+  CheckIntListSize(*File);  // a list that grew meanwhile
+  // The list is closed, and its close checked, before the new index takes
+  // the old one's place: a failed run never leaves a new index behind.
+  if (Error == 0) delete File;
+  if (Error != 0) {
+    AbandonIDX(FileIDX);
+    FatalError();
+  }
 
   CommitIDX(FileIDX, NEntries);
-  FatalError();
-  delete File;
   FatalError();
 
   clreol();

@@ -7,6 +7,7 @@
 #include "COMMON/DEBUG.H"
 #include "COMMON/ERROR.H"
 #include "PLATFORM/CONSOLE.H"
+#include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
 
@@ -60,7 +61,7 @@ bool InitPaths(const char *Arg) {
     return false;
   }
   const char *Value = ProcessGetEnv("KARVOPATH");
-  if (Value == nullptr) {
+  if (Value == nullptr || *Value == '\0') {  // an empty value names no folder
     Error = ERR_NO_KARVOPATH;
     if (ErrorViewer != nullptr) ErrorViewer();
     return false;
@@ -82,6 +83,9 @@ bool InitPaths(const char *Arg) {
   else AppPath[0] = '\0';
   ToUpper(KarvoPath);
   ToUpper(AppPath);
+  // The folder the user named is taken as it is when it exists so; only
+  // the names formed below it go through the DOS rules.
+  DosSetExactFolder(KarvoPath, Value);
   return true;
 }
 
@@ -100,6 +104,7 @@ void InitBasic(const char *Arg) {
 }
 
 void DoneBasic() {
+  DosSetExactFolder(nullptr, nullptr);
   SafeFree(&KarvoPath);
   SafeFree(&AppPath);
 }

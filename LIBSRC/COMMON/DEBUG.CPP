@@ -15,13 +15,17 @@ char LogName[] = "C:/DEBUG.TXT";
 const char LogTitle[] = "KARVO " KARVO_VERSION_STRING ". Debugging file";
 const char Dashes[] = "----------------------------------------------------------------";
 static_assert(sizeof LogTitle <= sizeof Dashes, "the title is longer than its underline");
+// The log is never written through a link: one planted at its name is
+// refused as a log that cannot be opened is, and the run goes on without.
+const char CREATE_MODE[] = "wtn";
+const char APPEND_MODE[] = "at+n";
 
 }  // namespace
 
 void InitDebug(byte Mode) {
   ModeDebug = Mode;
   if (!(ModeDebug & 1)) return;
-  FileDebug = StreamOpen(LogName, "wt");
+  FileDebug = StreamOpen(LogName, CREATE_MODE);
   if (FileDebug == nullptr) return;  // no log to keep: the run goes on without
   StreamPrintf(FileDebug, "%s\n%.*s\n\n", LogTitle, static_cast<int>(sizeof LogTitle - 1), Dashes);
   StreamClose(FileDebug);
@@ -29,7 +33,7 @@ void InitDebug(byte Mode) {
 }
 
 void Debug(const char *Format, ...) {
-  if (ModeDebug & 1) FileDebug = StreamOpen(LogName, "at+");
+  if (ModeDebug & 1) FileDebug = StreamOpen(LogName, APPEND_MODE);
   // With the log off, only a stream that the program put there is written.
   if (FileDebug == nullptr) return;
   va_list Args;

@@ -11,25 +11,27 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "PLATFORM/SYSTABLE.H"
+
 namespace {
 
 bool Exists(const std::string &Path) {
   struct stat St;
-  return lstat(Path.c_str(), &St) == 0;
+  return SysLstat(Path.c_str(), &St) == 0;
 }
 
 // The entry of Dir named Name in any case: the first such name in byte
 // order, so that the choice does not depend on the directory's order.
 bool FindCaseless(const std::string &Dir, const std::string &Name, std::string &Found) {
-  DIR *D = opendir(Dir.empty() ? "." : Dir.c_str());
+  DIR *D = SysOpendir(Dir.empty() ? "." : Dir.c_str());
   if (D == nullptr) return false;
   bool Any = false;
-  while (dirent *E = readdir(D)) {
+  while (dirent *E = SysReaddir(D)) {
     if (strcasecmp(E->d_name, Name.c_str()) != 0) continue;
     if (!Any || std::strcmp(E->d_name, Found.c_str()) < 0) Found = E->d_name;
     Any = true;
   }
-  closedir(D);
+  SysClosedir(D);
   return Any;
 }
 
@@ -63,7 +65,7 @@ bool MakeDirs(const std::string &Path) {
   for (std::size_t I = 0; I <= Path.size(); ++I) {
     if (I == Path.size() || (Path[I] == '/' && I > 0)) {
       Part = Path.substr(0, I);
-      if (mkdir(Part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+      if (SysMkdir(Part.c_str(), static_cast<mode_t>(0777)) != 0 && errno != EEXIST) return false;
     }
   }
   return true;
@@ -87,7 +89,7 @@ bool DriveRoot(char Letter, std::string &Root) {
   Root = Join(Base, std::string("drive_") + static_cast<char>('a' + Index));
   if (Root == KnownRoots[Index]) return true;
   struct stat St;
-  if (!(stat(Root.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) && !MakeDirs(Root)) return false;
+  if (!(SysStat(Root.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) && !MakeDirs(Root)) return false;
   KnownRoots[Index] = Root;
   return true;
 }
@@ -100,8 +102,18 @@ namespace {
 // was found as: the programs name several files of one directory, and each
 // look-up of a component in another case reads its whole directory.
 std::string LastDosDir, LastHostDir;
+unsigned LastGeneration = 0;  // of the exact folder, when they were kept
 
 }  // namespace
+
+bool DosSetExactFolder(const char *Dos, const char *Host) {
+  bool Keep = Dos != nullptr && Host != nullptr && *Host != '\0' &&
+              !(std::isalpha(static_cast<unsigned char>(Host[0])) && Host[1] == ':');
+  struct stat St;
+  Keep = Keep && SysStat(Host, &St) == 0 && S_ISDIR(St.st_mode);
+  DosKeepExactFolder(Keep ? Dos : nullptr, Keep ? std::string(Host) : std::string());
+  return Keep;
+}
 
 bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
   const char *Rest = Name;
@@ -113,10 +125,15 @@ bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
   // A drive's place comes from the environment each time.
   bool Drive = std::isalpha(static_cast<unsigned char>(Name[0])) && Name[1] == ':';
   if (Drive) DosDir.clear();
-  bool Known = !DosDir.empty() && DosDir == LastDosDir;
+  bool Known = !DosDir.empty() && DosDir == LastDosDir && LastGeneration == DosExactFolderGeneration();
+  std::string Exact;
+  const char *Below = nullptr;
   if (Known) {
     Dir = LastHostDir;
     Rest = LastSeparator + 1;
+  } else if (DosUnderExactFolder(Name, Exact, Below)) {
+    Dir = Exact;  // the folder the user named, as it is
+    Rest = Below;
   } else if (Drive) {
     if (!DriveRoot(Name[0], Dir)) return false;
     Rest = Name + 2;
@@ -134,6 +151,7 @@ bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
     if (Last && !EndsWithSeparator && !Known && AllFound && !DosDir.empty()) {
       LastDosDir = DosDir;  // every directory of the name was found
       LastHostDir = Dir;
+      LastGeneration = DosExactFolderGeneration();
     }
     std::string Found;
     if (Resolve(Dir, Component, Found)) {

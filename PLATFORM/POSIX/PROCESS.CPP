@@ -9,6 +9,8 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "PLATFORM/SYSTABLE.H"
+
 #ifndef KARVO_PLATFORM_NAME
 #define KARVO_PLATFORM_NAME "POSIX"
 #endif
@@ -33,7 +35,7 @@ char OwnPath[PATH_MAX + 1];
 const char *ProcessGetEnv(const char *Name) { return std::getenv(Name); }
 
 const char *ProcessOwnPath(const char *Argv0) {
-  ssize_t Len = readlink("/proc/self/exe", OwnPath, PATH_MAX);
+  ssize_t Len = SysReadlink("/proc/self/exe", OwnPath, static_cast<size_t>(PATH_MAX));
   if (Len <= 0) return Argv0;
   OwnPath[Len] = '\0';
   return OwnPath;
@@ -49,7 +51,7 @@ int ProcessRandom() {
 
 bool ProcessCurrentDir(char *Buffer, std::size_t Size) {
   char Path[PATH_MAX + 1];
-  if (getcwd(Path, sizeof Path) == nullptr) return false;
+  if (SysGetcwd(Path, sizeof Path) == nullptr) return false;
   std::size_t Len = std::strlen(Path);
   if (Len + 1 > Size) return false;
   std::memcpy(Buffer, Path, Len + 1);

@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/SYSTABLE.H"
 
 TTerminal DetectTerminal(int Which) {
   TTerminal T;
-  T.Tty = isatty(Which) != 0;
+  T.Tty = SysIsatty(Which) != 0;
   const char *Term = std::getenv("TERM");
   T.Ansi = T.Tty && !(Term != nullptr && std::strcmp(Term, "dumb") == 0);
   T.Utf8 = LocaleIsUtf8();
@@ -19,7 +20,7 @@ TTerminal DetectTerminal(int Which) {
 
 bool TerminalWrite(int Which, const char *Data, std::size_t Len) {
   while (Len > 0) {
-    ssize_t Done = write(Which, Data, Len);
+    ssize_t Done = SysWrite(Which, Data, Len);
     if (Done < 0) {
       if (errno == EINTR) continue;
       return false;  // nowhere to show it: the reader has gone
@@ -32,5 +33,5 @@ bool TerminalWrite(int Which, const char *Data, std::size_t Len) {
 
 bool SameTerminal() {
   struct stat Out, Err;
-  return isatty(1) && isatty(2) && fstat(1, &Out) == 0 && fstat(2, &Err) == 0 && Out.st_rdev == Err.st_rdev;
+  return SysIsatty(1) && SysIsatty(2) && SysFstat(1, &Out) == 0 && SysFstat(2, &Err) == 0 && Out.st_rdev == Err.st_rdev;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "PLATFORM/SYSTABLE.H"
+
 namespace {
 
 volatile LONG Pending = 0;
@@ -15,18 +17,18 @@ BOOL WINAPI OnBreak(DWORD Event) {
 
 }  // namespace
 
-void BreakInstall() { Installed = SetConsoleCtrlHandler(OnBreak, TRUE) != 0; }
+void BreakInstall() { Installed = SysSetConsoleCtrlHandler(OnBreak, TRUE) != 0; }
 
 void BreakRestore() {
   if (!Installed) return;
-  SetConsoleCtrlHandler(OnBreak, FALSE);
+  SysSetConsoleCtrlHandler(OnBreak, FALSE);
   Installed = false;
 }
 
 bool BreakPending() { return Pending != 0; }
 
 void BreakFlushKeyboard() {
-  HANDLE In = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE In = SysGetStdHandle(STD_INPUT_HANDLE);
   DWORD Mode;
-  if (GetConsoleMode(In, &Mode)) FlushConsoleInputBuffer(In);
+  if (SysGetConsoleMode(In, &Mode)) SysFlushConsoleInputBuffer(In);
 }

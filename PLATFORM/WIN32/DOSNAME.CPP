@@ -9,12 +9,13 @@
 #include <vector>
 #include <windows.h>
 
+#include "PLATFORM/SYSTABLE.H"
 #include "WIDE.H"
 
 namespace {
 
 bool Exists(const std::string &Path) {
-  return GetFileAttributesW(LongPath(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return SysGetFileAttributesW(LongPath(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string Join(const std::string &Dir, const std::string &Name) {
@@ -25,10 +26,26 @@ std::string Join(const std::string &Dir, const std::string &Name) {
 
 }  // namespace
 
+bool DosSetExactFolder(const char *Dos, const char *Host) {
+  bool Keep = Dos != nullptr && Host != nullptr && *Host != '\0';
+  std::string Folder = Keep ? Host : "";
+  for (char &C : Folder)
+    if (C == '/') C = '\\';
+  if (Keep) {
+    DWORD Attributes = SysGetFileAttributesW(LongPath(Folder).c_str());
+    Keep = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  DosKeepExactFolder(Keep ? Dos : nullptr, Folder);
+  return Keep;
+}
+
 bool DosNameToHost(const char *Name, bool ForCreate, std::string &Host) {
   const char *Rest = Name;
   std::string Dir;
-  if (std::isalpha(static_cast<unsigned char>(Name[0])) && Name[1] == ':') {
+  const char *Below = nullptr;
+  if (DosUnderExactFolder(Name, Dir, Below)) {
+    Rest = Below;  // the folder the user named, as it is
+  } else if (std::isalpha(static_cast<unsigned char>(Name[0])) && Name[1] == ':') {
     Dir.assign(Name, 2);
     Rest = Name + 2;
     if (IsDosSeparator(*Rest)) Dir += "\\";

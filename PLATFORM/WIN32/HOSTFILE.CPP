@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "PLATFORM/SYSTABLE.H"
 #include "WIDE.H"
 
 namespace {
@@ -10,46 +11,68 @@ HANDLE Handle(THostFile File) { return reinterpret_cast<HANDLE>(File); }
 
 }  // namespace
 
-THostFile HostOpen(const std::string &HostName, THostMode Mode) {
-  DWORD Access = GENERIC_READ, Disposition = OPEN_EXISTING;
+THostFile HostOpen(const std::string &HostName, THostMode Mode, bool NoLink) {
+  DWORD Access = GENERIC_READ, Disposition = OPEN_EXISTING, Flags = FILE_ATTRIBUTE_NORMAL;
   switch (Mode) {
     case HOST_READ: break;
     case HOST_CREATE: Access = GENERIC_WRITE; Disposition = CREATE_ALWAYS; break;
     case HOST_APPEND: Access = GENERIC_READ | GENERIC_WRITE; Disposition = OPEN_ALWAYS; break;
+    case HOST_NEW: Access = GENERIC_WRITE; Disposition = CREATE_NEW; break;
+  }
+  // A reparse point (a link, a junction) is opened itself, never followed,
+  // and then refused; a file to be emptied is emptied only after that test.
+  bool Empty = false;
+  if (NoLink || Mode == HOST_NEW) {
+    Flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    if (Disposition == CREATE_ALWAYS) {
+      Disposition = OPEN_ALWAYS;
+      Empty = true;
+    }
   }
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory is refused.
-  HANDLE H = CreateFileW(LongPath(HostName).c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, Disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE H = SysCreateFileW(LongPath(HostName).c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, Disposition, Flags, nullptr);
   if (H == INVALID_HANDLE_VALUE) return NO_HOST_FILE;
+  if (Flags & FILE_FLAG_OPEN_REPARSE_POINT) {
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!SysGetFileInformationByHandle(H, &Info) ||
+        (Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+        (Empty && !SysSetEndOfFile(H))) {
+      SysCloseHandle(H);
+      return NO_HOST_FILE;
+    }
+  }
   return reinterpret_cast<THostFile>(H);
 }
 
 long HostRead(THostFile File, void *Buffer, std::size_t Size) {
   DWORD Done = 0;
-  if (!ReadFile(Handle(File), Buffer, static_cast<DWORD>(Size), &Done, nullptr))
+  if (!SysReadFile(Handle(File), Buffer, static_cast<DWORD>(Size), &Done, static_cast<LPOVERLAPPED>(nullptr)))
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   return static_cast<long>(Done);
 }
 
 long HostWrite(THostFile File, const void *Buffer, std::size_t Size) {
   DWORD Done = 0;
-  if (!WriteFile(Handle(File), Buffer, static_cast<DWORD>(Size), &Done, nullptr) || Done == 0) return -1;
+  if (!SysWriteFile(Handle(File), Buffer, static_cast<DWORD>(Size), &Done, static_cast<LPOVERLAPPED>(nullptr)) ||
+      Done == 0)
+    return -1;
   return static_cast<long>(Done);
 }
 
 bool HostSeek(THostFile File, long long Offset) {
   LARGE_INTEGER To;
   To.QuadPart = Offset;
-  return SetFilePointerEx(Handle(File), To, nullptr, FILE_BEGIN) != 0;
+  return SysSetFilePointerEx(Handle(File), To, static_cast<PLARGE_INTEGER>(nullptr), static_cast<DWORD>(FILE_BEGIN)) != 0;
 }
 
 bool HostSize(THostFile File, long long &Size) {
   LARGE_INTEGER S;
-  if (!GetFileSizeEx(Handle(File), &S)) return false;
+  if (!SysGetFileSizeEx(Handle(File), &S)) return false;
   Size = S.QuadPart;
   return true;
 }
 
-bool HostSync(THostFile File) { return FlushFileBuffers(Handle(File)) != 0; }
+bool HostSync(THostFile File) { return SysFlushFileBuffers(Handle(File)) != 0; }
 
-bool HostClose(THostFile File) { return CloseHandle(Handle(File)) != 0; }
+bool HostClose(THostFile File) { return SysCloseHandle(Handle(File)) != 0; }

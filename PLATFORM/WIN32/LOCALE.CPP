@@ -3,4 +3,6 @@
 
 #include <windows.h>
 
-bool LocaleIsUtf8() { return GetConsoleOutputCP() == CP_UTF8; }
+#include "PLATFORM/SYSTABLE.H"
+
+bool LocaleIsUtf8() { return SysGetConsoleOutputCP() == CP_UTF8; }

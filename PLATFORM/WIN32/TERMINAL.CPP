@@ -3,15 +3,16 @@
 #include <windows.h>
 
 #include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/SYSTABLE.H"
 #include "WIDE.H"
 
 namespace {
 
-HANDLE Std(int Which) { return GetStdHandle(Which == TERMINAL_OUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
+HANDLE Std(int Which) { return SysGetStdHandle(Which == TERMINAL_OUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
 
 bool IsConsole(int Which) {
   DWORD Mode;
-  return GetConsoleMode(Std(Which), &Mode) != 0;
+  return SysGetConsoleMode(Std(Which), &Mode) != 0;
 }
 
 }  // namespace
@@ -20,12 +21,12 @@ TTerminal DetectTerminal(int Which) {
   TTerminal T;
   HANDLE H = Std(Which);
   DWORD Mode;
-  T.Tty = GetConsoleMode(H, &Mode) != 0;
+  T.Tty = SysGetConsoleMode(H, &Mode) != 0;
   if (T.Tty) {
     // The console's own sequences, where it has them; texts go to it in
     // UTF-16, made from UTF-8, whatever its code page.
     T.Ansi = (Mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
-             SetConsoleMode(H, Mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+             SysSetConsoleMode(H, static_cast<DWORD>(Mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) != 0;
     T.Utf8 = true;
   } else {
     T.Utf8 = LocaleIsUtf8();
@@ -39,11 +40,14 @@ bool TerminalWrite(int Which, const char *Data, std::size_t Len) {
     // In one call: a sequence split across writes is not always taken whole.
     std::wstring Wide = Widen(std::string(Data, Len));
     DWORD Done;
-    return WriteConsoleW(H, Wide.data(), static_cast<DWORD>(Wide.size()), &Done, nullptr) != 0;
+    return SysWriteConsoleW(H, static_cast<const VOID *>(Wide.data()), static_cast<DWORD>(Wide.size()), &Done,
+                           static_cast<LPVOID>(nullptr)) != 0;
   }
   while (Len > 0) {
     DWORD Done = 0;
-    if (!WriteFile(H, Data, static_cast<DWORD>(Len), &Done, nullptr) || Done == 0) return false;
+    if (!SysWriteFile(H, static_cast<LPCVOID>(Data), static_cast<DWORD>(Len), &Done, static_cast<LPOVERLAPPED>(nullptr)) ||
+        Done == 0)
+      return false;
     Data += Done;
     Len -= Done;
   }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "PLATFORM/SYSTABLE.H"
+
 std::wstring Widen(const std::string &Utf8) {
   if (Utf8.empty()) return std::wstring();
   int N = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
@@ -23,10 +25,10 @@ std::wstring LongPath(const std::string &Utf8) {
   for (wchar_t &C : Wide)
     if (C == L'/') C = L'\\';
   if (Wide.compare(0, 4, L"\\\\?\\") == 0) return Wide;
-  DWORD N = GetFullPathNameW(Wide.c_str(), 0, nullptr, nullptr);
+  DWORD N = SysGetFullPathNameW(Wide.c_str(), static_cast<DWORD>(0), static_cast<LPWSTR>(nullptr), static_cast<LPWSTR *>(nullptr));
   if (N == 0) return Wide;
   std::wstring Full(N, L'\0');
-  N = GetFullPathNameW(Wide.c_str(), N, &Full[0], nullptr);
+  N = SysGetFullPathNameW(Wide.c_str(), N, &Full[0], static_cast<LPWSTR *>(nullptr));
   Full.resize(N);
   if (Full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + Full.substr(2);
   return L"\\\\?\\" + Full;

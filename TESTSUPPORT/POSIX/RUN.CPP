@@ -21,6 +21,7 @@
 #include <sys/syscall.h>
 #include <termios.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +72,9 @@ int PipeWithoutReader() {
 
 // In a child, just before exec: the limits and refusals the options ask for.
 void ApplyLimits(const TRunOptions &Options) {
+  if (Options.Umask >= 0) umask(static_cast<mode_t>(Options.Umask));
+  if (Options.Group >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(Options.Group)) != 0)) _exit(123);
+  if (Options.User >= 0 && setuid(static_cast<uid_t>(Options.User)) != 0) _exit(123);
   if (Options.FileSizeLimit >= 0) {
     rlimit Limit{static_cast<rlim_t>(Options.FileSizeLimit), static_cast<rlim_t>(Options.FileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) _exit(125);

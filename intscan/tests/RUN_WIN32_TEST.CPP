@@ -95,6 +95,37 @@ TEST_F(IntScanWin, MissingKarvoPathIsFatal) {
   EXPECT_EQ(R.Err, "Fatal system error\nEnvironement variable KARVOPATH missing\n\n\n");
 }
 
+// What a killed run left is removed when it is a plain file; the lock file
+// stays, never renamed.
+TEST_F(IntScanWin, ALeftoverGoesAndTheLockFileStays) {
+  WriteFile(Root + "/INTLIST/INTERRUP.LST", TwoEntries);
+  WriteFile(Root + "/INTLIST/INTERRUP.IDX", "old index");
+  WriteFile(Root + "/INTLIST/INTERRUP.$$$", "what a killed run left");
+  TRunResult R = Run();
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  EXPECT_EQ(Index().size(), 4 + 2 * 105u);
+  EXPECT_FALSE(FileExists(Root + "/INTLIST/INTERRUP.$$$"));
+  EXPECT_TRUE(FileExists(Root + "/INTLIST/INTERRUP.LCK"));
+  ASSERT_EQ(Run().ExitCode, 0) << "the lock file is used again";
+}
+
+// KARVOPATH names its folder as it is: a sibling with its 8.3 cut is not
+// taken for it.
+TEST_F(IntScanWin, KarvoPathIsTakenAsTheUserWroteIt) {
+  for (const char *Name : {"/karvo-production", "/karvo-pr"}) {
+    MakeDir(Root + Name);
+    MakeDir(Root + Name + "/INTLIST");
+  }
+  WriteFile(Root + "/karvo-production/INTLIST/INTERRUP.LST", TwoEntries);
+  WriteFile(Root + "/karvo-pr/INTLIST/INTERRUP.LST", "--------D-2101----\r\nINT 21 - one\r\n");
+  TRunOptions O;
+  O.Env["KARVOPATH"] = Root + "/karvo-production";
+  TRunResult R = RunProgram(INTSCAN_PATH, O);
+  ASSERT_EQ(R.ExitCode, 0) << R.Err;
+  EXPECT_EQ(ReadFile(Root + "/karvo-production/INTLIST/INTERRUP.IDX").size(), 4 + 2 * 105u);
+  EXPECT_FALSE(FileExists(Root + "/karvo-pr/INTLIST/INTERRUP.IDX"));
+}
+
 TEST_F(IntScanWin, ARealListWhenPresent) {
   std::string List = ReadFile(REAL_LIST);
   if (List.empty()) GTEST_SKIP() << "the real interrupt list is not here";

@@ -44,20 +44,46 @@ void DoneIDX();
 
 // Building an index. The new index is written beside the old one, which
 // stays as it is until CommitIDX puts the new one in its place in one step.
+// Builds of one index are put one after the other: CreateIDX takes the lock
+// of the index (the lock file INTERRUPT.LCK beside it, never removed or
+// renamed) and CommitIDX or AbandonIDX lets it go; a process that ends
+// lets it go too, however it ends. The new index, INTERRUPT.$$$, is only
+// ever written, removed or renamed by the build that holds the lock.
 
-// Opens the new index for writing and reserves the place of its count
-// (which reads 0). Null, with Error set and nothing left behind, when it
-// failed.
-TDisk *CreateIDX();
+// The code of a list too large for the 32-bit positions of its index.
+const int16 ERR_LIST_TOO_LARGE = 300;
+
+// The list's positions must fit the index's signed 32-bit ones: a list of
+// 2 GiB or more sets ERR_LIST_TOO_LARGE ("Interrupt list of 2 GiB or more:
+// too large for its index"), registering the module's message handler on
+// its first use. Nothing else changes.
+void CheckIntListSize(TDisk &List);
+
+// Called once when another build holds the lock, before waiting for it.
+typedef void (*PWaiting)();
+
+// Takes the lock of the index, waiting for another build to end; a build
+// takes it before it reads the list, so that it builds from the list as it
+// is once its turn has come. ERR_DISK_OPEN when it cannot be had (then
+// nothing is held). Without a lock, CreateIDX takes it.
+void LockIDX(PWaiting Waiting = nullptr);
+
+// Takes the lock when it is not held yet, removes what a build
+// that did not finish left (only a plain file: a link or a folder stays,
+// and the build then fails), creates the new index exclusively and never
+// through a link, and reserves the place of its count (which reads 0). Null,
+// with Error set, nothing left behind and the lock let go, when it failed.
+TDisk *CreateIDX(PWaiting Waiting = nullptr);
 
 // Writes Count in its place, has the new index stored on the device, closes
-// it (deleting FileIDX) and puts it in the place of the old index. On a
-// failure Error tells which (ERR_DISK_CREATE when it could not take the old
-// one's place), the new index is removed and the old one is left as it was.
+// it (deleting FileIDX) and puts it in the place of the old index, whose
+// permissions it takes. On a failure Error tells which (ERR_DISK_CREATE when
+// it could not take the old one's place), the new index is removed and the
+// old one is left as it was. The lock is let go either way.
 void CommitIDX(TDisk *FileIDX, int32 Count);
 
-// Closes and removes the new index (deleting FileIDX), whatever Error holds,
-// which keeps its value.
+// Closes and removes the new index (deleting FileIDX) and lets the lock go,
+// whatever Error holds, which keeps its value.
 void AbandonIDX(TDisk *FileIDX);
 
 #endif

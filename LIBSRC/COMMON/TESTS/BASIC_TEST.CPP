@@ -40,9 +40,6 @@ TEST_F(Basic, PathsAreDerivedFromTheEnvironmentAndTheProgramPath) {
   } Cases[] = {
       {"c:\\tools\\lib", "C:\\TOOLS\\BIN\\PROG.EXE", "C:/TOOLS/LIB/", "C:/TOOLS/BIN/"},
       {"c:\\tools\\lib\\", "/usr/local/bin/intscan", "C:/TOOLS/LIB/", "/USR/LOCAL/BIN/"},
-#ifndef _WIN32  // Windows keeps no variable with an empty value
-      {"", "/intscan", "/", "/"},
-#endif
       {"/home/me/karvo", "intscan", "/HOME/ME/KARVO/", ""},
       {"/data/\xC3\xA9t\xC3\xA9", "/x/y", "/DATA/\xC3\xA9T\xC3\xA9/", "/X/"},
   };
@@ -62,14 +59,23 @@ TEST_F(Basic, PathsAreDerivedFromTheEnvironmentAndTheProgramPath) {
   EXPECT_EQ(ViewerCalls, 0);
 }
 
+// An empty value names no folder: it is a missing one.
 TEST_F(Basic, MissingKarvoPathGoesToTheViewer) {
-  SetEnv("KARVOPATH", nullptr);
-  InitBasic("/bin/prog");
-  EXPECT_EQ(ViewerCalls, 1);
-  EXPECT_EQ(ViewerError, ERR_NO_KARVOPATH);
-  char Message[ERROR_MESSAGE_SIZE];
-  GetErrorMessage(Message);
-  EXPECT_STREQ(Message, "Environement variable KARVOPATH missing");
+  for (const char *Value : {static_cast<const char *>(nullptr), ""}) {
+    SCOPED_TRACE(Value == nullptr ? "unset" : "empty");
+    Error = 0;
+    ViewerCalls = 0;
+    SetEnv("KARVOPATH", Value);
+    InitBasic("/bin/prog");
+    EXPECT_EQ(ViewerCalls, 1);
+    EXPECT_EQ(ViewerError, ERR_NO_KARVOPATH);
+    char Message[ERROR_MESSAGE_SIZE];
+    GetErrorMessage(Message);
+    EXPECT_STREQ(Message, "Environement variable KARVOPATH missing");
+    DoneBasic();
+    InitError();
+    ErrorViewer = RecordingViewer;
+  }
 }
 
 TEST_F(Basic, PathsThatDoNotFitAreRefusedNeverCut) {

@@ -1,5 +1,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "COMMON/DEBUG.H"
 #include "TESTSUPPORT/RUN.H"
@@ -33,6 +36,26 @@ TEST_F(DebugLog, ModeOneKeepsOneRunInTheLog) {
   DoneDebug();
   EXPECT_EQ(Log(), std::string(HEADER) + "Initialisation...\r\nvalue 42 and text\r\n");
   EXPECT_EQ(FileDebug, nullptr) << "the log is closed between calls";
+}
+
+// A link at the log's name is never followed, whether it points to a file
+// or to nothing: the log is skipped.
+TEST_F(DebugLog, ALinkAtTheLogsNameIsNeverFollowed) {
+  std::string Outside = MakeScratchDir("outside");
+  std::string Target = Outside + "/target";
+  WriteFile(Target, "not a log");
+  MakeDir(Drives + "/drive_c");
+  for (const std::string &To : {Target, Outside + "/nothing"}) {
+    SCOPED_TRACE(To);
+    RemoveFile(Drives + "/drive_c/DEBUG.TXT");
+    ASSERT_EQ(symlink(To.c_str(), (Drives + "/drive_c/DEBUG.TXT").c_str()), 0);
+    InitDebug(1);
+    Debug("Initialisation...\n");
+    DoneDebug();
+    EXPECT_EQ(FileDebug, nullptr);
+    EXPECT_EQ(ReadFile(Target), "not a log");
+    EXPECT_FALSE(FileExists(Outside + "/nothing"));
+  }
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include "COMMON/ERROR.H"
 #include "MECANISM/DISK.H"
 #include "PLATFORM/FILEOPS.H"
+#include "PLATFORM/STREAM.H"
 
 int32 IDXEntriesNumber = 0;
 const char INTLIST_LIST_FILE[] = "INTERRUPT.LST";
@@ -16,8 +17,73 @@ namespace {
 
 TDisk *FileIDX = nullptr;
 
-// The new index while it is built: an 8.3 name beside the index.
+// The new index while it is built, and the lock of the builds: 8.3 names
+// beside the index.
 const char NEW_INDEX_FILE[] = "INTERRUPT.$$$";
+const char LOCK_FILE[] = "INTERRUPT.LCK";
+
+// The lock while a build holds it.
+TFileLock IndexLock = NO_FILE_LOCK;
+
+const char *const Messages[1] = {"Interrupt list of 2 GiB or more: too large for its index"};
+bool HandlerAdded = false;
+
+boolean ErrorMessages(char *Message) {
+  if (Error != ERR_LIST_TOO_LARGE) return FALSE;
+  std::strcpy(Message, Messages[0]);
+  return TRUE;
+}
+
+// The new index: a disk file whose stream was created exclusively, written
+// in sequence but for the seek back to its count.
+class TNewIndex : public TDisk {
+ public:
+  explicit TNewIndex(TStream *Stream) { FileHandle = Stream; }
+  ~TNewIndex() override { TNewIndex::Close(); }
+
+  void Close() override {
+    if (Error != 0 || FileHandle == nullptr) return;
+    TStream *Stream = FileHandle;
+    FileHandle = nullptr;
+    if (StreamClose(Stream) != 0) Error = ERR_DISK_CLOSE;
+  }
+  void Open(char *, int16) override {
+    if (Error == 0) Error = ERR_DISK_OPEN;
+  }
+  void Read(void *, int16) override {
+    if (Error == 0) Error = ERR_DISK_READ;
+  }
+  int32 Seek(int32 Depl, signed char Mode) override {
+    if (Error != 0) return 0;
+    if (FileHandle == nullptr || StreamSeek(FileHandle, Depl, Mode) != 0) {
+      Error = ERR_DISK_SEEK;
+      return 0;
+    }
+    return Depl;
+  }
+  void Write(const void *Buffer, int16 Size) override {
+    if (Error != 0) return;
+    if (FileHandle == nullptr || Size < 0 ||
+        StreamWrite(Buffer, static_cast<std::size_t>(Size), FileHandle) < static_cast<std::size_t>(Size))
+      Error = ERR_DISK_WRITE;
+  }
+  int32 Position() override {
+    return FileHandle == nullptr ? -1 : static_cast<int32>(StreamTell(FileHandle));
+  }
+  // Writes out what the stream holds and has the system store it.
+  void Store() {
+    if (Error != 0) return;
+    if (FileHandle == nullptr || StreamSync(FileHandle) != 0) Error = ERR_DISK_WRITE;
+  }
+};
+
+void Unlock() {
+  FileUnlock(IndexLock);
+  IndexLock = NO_FILE_LOCK;
+}
+
+// The largest list whose positions the index can hold.
+const long long MAX_LIST_SIZE = 0x7FFFFFFFLL;
 
 void PutLE32(byte *Bytes, int32 Value) {
   word32 V = static_cast<word32>(Value);
@@ -143,12 +209,45 @@ void DoneIDX() {
   FileIDX = nullptr;
 }
 
-TDisk *CreateIDX() {
+void CheckIntListSize(TDisk &List) {
+  if (Error != 0) return;
+  long long Size = 0;
+  if (List.FileHandle == nullptr || !StreamSize(List.FileHandle, Size)) {
+    Error = ERR_DISK_SEEK;
+    return;
+  }
+  if (Size <= MAX_LIST_SIZE) return;
+  if (!HandlerAdded) {
+    AddErrorHandler(ErrorMessages);
+    HandlerAdded = true;
+  }
+  if (Error == 0) Error = ERR_LIST_TOO_LARGE;
+}
+
+void LockIDX(PWaiting Waiting) {
+  if (Error != 0 || IndexLock != NO_FILE_LOCK) return;
+  char LockName[INTLIST_NAME_SIZE];
+  IntListFileName(LockName, LOCK_FILE);
+  if (Error != 0) return;
+  IndexLock = FileLock(LockName, Waiting);
+  if (IndexLock == NO_FILE_LOCK) Error = ERR_DISK_OPEN;
+}
+
+TDisk *CreateIDX(PWaiting Waiting) {
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, NEW_INDEX_FILE);
+  LockIDX(Waiting);
   if (Error != 0) return nullptr;
-  FileRemove(Name);  // what a run that did not finish left
-  TDisk *New = new TDisk(Name, DISK_WRITE);
+  // What a build that did not finish left: no other build can be writing
+  // it while the lock is held.
+  (void)FileRemovePlain(Name);
+  TStream *Stream = StreamOpen(Name, "wbx");
+  if (Stream == nullptr) {
+    Error = ERR_DISK_OPEN;
+    Unlock();
+    return nullptr;
+  }
+  TNewIndex *New = new TNewIndex(Stream);
   byte Count[4];
   PutLE32(Count, 0);
   New->Write(Count, 4);
@@ -157,30 +256,34 @@ TDisk *CreateIDX() {
   return nullptr;
 }
 
-void CommitIDX(TDisk *New, int32 Count) {
+void CommitIDX(TDisk *Built, int32 Count) {
+  TNewIndex *New = static_cast<TNewIndex *>(Built);
   byte Bytes[4];
   PutLE32(Bytes, Count);
   New->Seek(0, 0);
   New->Write(Bytes, 4);
-  New->Sync();
+  New->Store();
+  New->Close();
   if (Error != 0) {
     AbandonIDX(New);
     return;
   }
-  delete New;  // closes it
+  delete New;
   char NewName[INTLIST_NAME_SIZE], Name[INTLIST_NAME_SIZE];
   IntListFileName(NewName, NEW_INDEX_FILE);
   IntListFileName(Name, INTLIST_INDEX_FILE);
   if (Error == 0 && !FileReplace(NewName, Name)) Error = ERR_DISK_CREATE;
-  if (Error != 0) FileRemove(NewName);
+  if (Error != 0) (void)FileRemovePlain(NewName);
+  Unlock();
 }
 
-void AbandonIDX(TDisk *New) {
+void AbandonIDX(TDisk *Built) {
   int16 Pending = Error;
   Error = 0;
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, NEW_INDEX_FILE);
-  delete New;  // closes it, whatever the close says: the file goes anyway
-  if (Name[0] != '\0') FileRemove(Name);
+  delete Built;  // closes it, whatever the close says: the file goes anyway
+  if (Name[0] != '\0') (void)FileRemovePlain(Name);
+  Unlock();
   Error = Pending;
 }

@@ -70,4 +70,44 @@ TEST_F(DosNameTree, DrivesLieUnderTheDrivesFolder) {
   if (!SavedHome.empty()) setenv("HOME", SavedHome.c_str(), 1);
 }
 
+// The folder the user named is taken as it is: neither its 8.3 cut nor a
+// twin in another case stands in for it. The names below it keep the DOS
+// rules; a folder that does not exist so, or is forgotten, gets them all.
+TEST_F(DosNameTree, TheExactFolderIsTakenAsItIs) {
+  mkdir((Root + "/karvo-production").c_str(), 0777);
+  mkdir((Root + "/karvo-pr").c_str(), 0777);
+  mkdir((Root + "/Karvo").c_str(), 0777);
+  std::string Upper = Root;
+  for (char &C : Upper)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  struct {
+    const char *Named;   // as the user wrote it
+    const char *Folder;  // what it is taken as
+  } Cases[] = {{"/karvo-production", "/karvo-production"}, {"/karvo", "/karvo"}, {"/Karvo", "/Karvo"}};
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Named);
+    std::string Dos = Upper + Case.Named;
+    for (char &C : Dos)
+      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+    Dos += "/";
+    EXPECT_TRUE(DosSetExactFolder(Dos.c_str(), (Root + Case.Named).c_str()));
+    EXPECT_EQ(Map(Dos + "SUB/FILE.TXT"), Root + Case.Folder + "/SUB/FILE.TXT");
+    EXPECT_EQ(Map(Dos + "INTERRUPT.IDX", true), Root + Case.Folder + "/INTERRUP.IDX") << "the rules below it";
+  }
+  EXPECT_EQ(Map(Upper + "/KARVO/INTLIST/INTERRUPT.LST"), Root + "/Karvo/INTLIST/INTERRUPT.LST");
+  // The DOS rules for all of a name whose folder is not the one kept: of
+  // the twins, the first in byte order.
+  EXPECT_EQ(Map(Root + "/KARVO/INTLIST/INTERRUPT.LST"), Root + "/Karvo/INTLIST/INTERRUPT.LST");
+  EXPECT_TRUE(DosSetExactFolder((Upper + "/KARVO/").c_str(), (Root + "/karvo").c_str()));
+  EXPECT_EQ(Map(Upper + "/KARVO/INTLIST/INTERRUPT.LST"), Root + "/karvo/intlist/interrup.lst");
+  // A folder that does not exist so is not kept, and the rules find one.
+  std::string Missing = Upper + "/KARVO-PRODUCTION-NEXT/";
+  EXPECT_FALSE(DosSetExactFolder(Missing.c_str(), (Root + "/karvo-production-next").c_str()));
+  EXPECT_EQ(Map(Missing + "X"), Root + "/karvo-pr/X");
+  EXPECT_FALSE(DosSetExactFolder("C:/TOOLS/", "C:/TOOLS")) << "a drive name is a DOS name";
+  EXPECT_FALSE(DosSetExactFolder((Upper + "/F/").c_str(), (Root + "/karvo/intlist/interrup.lst").c_str()))
+      << "a file is no folder";
+  DosSetExactFolder(nullptr, nullptr);
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -5,6 +6,7 @@
 #include "COMMON/BASIC.H"
 #include "COMMON/ERROR.H"
 #include "PLATFORM/CONSOLE.H"
+#include "PLATFORM/STREAM.H"
 #include "TESTSUPPORT/RUN.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
@@ -193,6 +195,40 @@ TEST_F(IndexAccess, AMissingIndexIsFatal) {
         InitIDX();
       },
       ::testing::ExitedWithCode(1), "Fatal system error\nImpossible to open a disk file\n");
+}
+
+// The positions of the index are signed 32-bit: a list of 2^31 bytes or
+// more is refused, one byte less is taken. The lists are sparse files.
+TEST_F(IndexAccess, AListTooLargeForThePositionsIsRefused) {
+  struct {
+    long long Size;
+    int16 Code;
+  } Cases[] = {{0, 0}, {0x7FFFFFFFLL, 0}, {0x80000000LL, ERR_LIST_TOO_LARGE}, {0x100000010LL, ERR_LIST_TOO_LARGE}};
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Size);
+    if (Case.Size - 1 > LONG_MAX) continue;  // a seek this far needs a wider long
+    std::string List = Root + "/intlist/INTERRUP.LST";
+    WriteFile(List, "");
+    if (Case.Size > 0) {
+      TStream *S = StreamOpen(List.c_str(), "wb");
+      ASSERT_NE(S, nullptr);
+      ASSERT_EQ(StreamSeek(S, static_cast<long>(Case.Size - 1), 0), 0);
+      ASSERT_EQ(StreamWrite("x", 1, S), 1u);
+      ASSERT_EQ(StreamClose(S), 0);
+    }
+    Error = 0;
+    std::string Name = List;
+    TDisk File(&Name[0], DISK_READ | DISK_TEXT);
+    ASSERT_EQ(Error, 0);
+    CheckIntListSize(File);
+    EXPECT_EQ(Error, Case.Code);
+    if (Error != 0) {
+      char Message[ERROR_MESSAGE_SIZE];
+      GetErrorMessage(Message);
+      EXPECT_STREQ(Message, "Interrupt list of 2 GiB or more: too large for its index");
+    }
+    Error = 0;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// The calls the POSIX half makes for files, folders and the console, one line
+// each (see PLATFORM/SYSTABLE.H). To add one: a line here, and its uses call
+// SysName(...) instead of the system; a test finds it by its "name".
+#ifndef PLATFORM_POSIX_SYSCALLS_H
+#define PLATFORM_POSIX_SYSCALLS_H
+
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define SYSCALLS_OF_SYSTEM(X)                                                                   \
+  X(Open, "open", int, (const char *Path, int Flags, mode_t Mode), open(Path, Flags, Mode))    \
+  X(Close, "close", int, (int Fd), close(Fd))                                                  \
+  X(Read, "read", ssize_t, (int Fd, void *Buffer, size_t Size), read(Fd, Buffer, Size))        \
+  X(Write, "write", ssize_t, (int Fd, const void *Buffer, size_t Size), write(Fd, Buffer, Size)) \
+  X(Lseek, "lseek", off_t, (int Fd, off_t Offset, int Whence), lseek(Fd, Offset, Whence))      \
+  X(Fstat, "fstat", int, (int Fd, struct stat *St), fstat(Fd, St))                             \
+  X(Stat, "stat", int, (const char *Path, struct stat *St), stat(Path, St))                    \
+  X(Lstat, "lstat", int, (const char *Path, struct stat *St), lstat(Path, St))                 \
+  X(Fsync, "fsync", int, (int Fd), fsync(Fd))                                                  \
+  X(Rename, "rename", int, (const char *From, const char *To), rename(From, To))               \
+  X(Unlink, "unlink", int, (const char *Path), unlink(Path))                                   \
+  X(Mkdir, "mkdir", int, (const char *Path, mode_t Mode), mkdir(Path, Mode))                   \
+  X(Opendir, "opendir", DIR *, (const char *Path), opendir(Path))                              \
+  X(Readdir, "readdir", struct dirent *, (DIR * Dir), readdir(Dir))                            \
+  X(Closedir, "closedir", int, (DIR * Dir), closedir(Dir))                                     \
+  X(Flock, "flock", int, (int Fd, int Operation), flock(Fd, Operation))                        \
+  X(Fchmod, "fchmod", int, (int Fd, mode_t Mode), fchmod(Fd, Mode))                            \
+  X(Fchown, "fchown", int, (int Fd, uid_t Owner, gid_t Group), fchown(Fd, Owner, Group))       \
+  X(Isatty, "isatty", int, (int Fd), isatty(Fd))                                               \
+  X(Getcwd, "getcwd", char *, (char *Buffer, size_t Size), getcwd(Buffer, Size))               \
+  X(Readlink, "readlink", ssize_t, (const char *Path, char *Buffer, size_t Size), readlink(Path, Buffer, Size))
+
+#endif
