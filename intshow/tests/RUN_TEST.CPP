@@ -43,10 +43,13 @@ std::string List(const char *LineEnd, const std::string &After = "") {
 }
 
 const char ExitRow[] = "INT 21 - AH=  4C            - DOS 2+ - \"EXIT\" - TERMINATE WITH RETURN CODE\n";
-const char ExecRow[] = "INT 21 - AX=4B00 ; BX=  12  - DOS 2+ - EXEC (with a second register)\n";
+const char ExecRow[] = "INT 21 - AX=4B00 ; BX=  12  - U - DOS 2+ - EXEC (with a second register)\n";
 // Eight blanks for no function, ten for no second register.
 const std::string VideoRow = "INT 10 - " + std::string(8 + 10, ' ') + " - VIDEO - an entry without a function\n";
 const char VersionRow[] = "INT 21 - AH=  30            - DOS 2+ - GET VERSION\n";
+const char ExitLines[] =
+    "INT 21 - DOS 2+ - \"EXIT\" - TERMINATE WITH RETURN CODE\n\tAH = 4Ch\n\tAL = return code (\x9B)\nNotes: never "
+    "returns\n";
 
 class IntShow : public ::testing::Test {
  public:
@@ -84,9 +87,12 @@ TEST_F(IntShow, LooksEntriesUpOnEveryKindOfList) {
       {"CR LF, ended by a byte 26", List("\r\n", "\x1A" "--------D-2130----\r\nINT 21 - junk\r\n")},
       {"no line end at the very end", List("\r\n").substr(0, List("\r\n").size() - 2)},
   };
-  const std::string ExitText = std::string(ExitRow) + "\tAH = 4Ch\n\tAL = return code (\x9B)\nNotes: never returns\n";
-  const std::string ExecText = std::string(ExecRow) + "\tAX = 4B00h\n";
-  const std::string VersionText = std::string(VersionRow) + "\tAH = 30h\nReturn: AL = major version\n";
+  // In full: the row, then the entry's lines from its title line on.
+  const std::string ExitText = std::string(ExitRow) + ExitLines;
+  const std::string ExecText = std::string(ExecRow) + "INT 21 U - DOS 2+ - EXEC (with a second register)\n\tAX = 4B00h\n";
+  const std::string VersionText =
+      std::string(VersionRow) + "INT 21 - DOS 2+ - GET VERSION\n\tAH = 30h\nReturn: AL = major version\n";
+  const std::string VideoText = VideoRow + "INT 10 - VIDEO - an entry without a function\n\n\tbody of the video entry\n";
   struct {
     std::vector<std::string> Args;
     std::string Out;
@@ -96,9 +102,10 @@ TEST_F(IntShow, LooksEntriesUpOnEveryKindOfList) {
       {{"21/4c"}, ExitText, 0},
       {{"INT 21/AH=4Ch"}, ExitText, 0},
       {{"INT", "21/AH=4Ch"}, ExitText, 0},
-      {{"21/AX=4B00h"}, ExecText, 0},  // followed by a '!' section
+      {{"21/AX=4B00h"}, ExecText, 0},  // followed by a '!' section; the one entry that covers it
       {{"21", "30"}, VersionText, 0},  // the last entry
-      {{"10"}, VideoRow, 0},
+      {{"10"}, VideoText, 0},          // keyed by the interrupt alone
+      {{"-r", "10"}, VideoRow, 0},
       {{"21"}, std::string(ExitRow) + ExecRow + VersionRow, 0},
       {{"-l"}, std::string(ExitRow) + ExecRow + VideoRow + VersionRow, 0},
       {{"-s", "version"}, VersionRow, 0},
@@ -120,7 +127,12 @@ TEST_F(IntShow, LooksEntriesUpOnEveryKindOfList) {
       TRunResult R = Show(Case.Args);
       EXPECT_EQ(R.ExitCode, Case.Code) << R.Err;
       EXPECT_EQ(R.Out, Case.Out);
-      EXPECT_EQ(R.Err, "");
+      // Nothing found: one line that says so.
+      if (Case.Code == 1)
+        EXPECT_EQ(R.Err.compare(0, 18, "intshow: no entry "), 0) << R.Err;
+      else
+        EXPECT_EQ(R.Err, "");
+      EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), Case.Code == 1 ? 1 : 0);
     }
     // Several entries in full: an empty line between them.
     TRunResult R = Show({"-c", "D", "-s", "E", "21", "4C"});
@@ -134,8 +146,8 @@ TEST_F(IntShow, SeveralEntriesInFullAreSeparatedByAnEmptyLine) {
   Build(Text);
   TRunResult R = Show({"21", "4C"});
   EXPECT_EQ(R.ExitCode, 0);
-  EXPECT_EQ(R.Out, std::string(ExitRow) + "\tAH = 4Ch\n\tAL = return code (\x9B)\nNotes: never returns\n\n" +
-                       "INT 21 - AH=  4C            - OTHER DOS - EXIT AGAIN\n\tsecond\n");
+  EXPECT_EQ(R.Out, std::string(ExitRow) + ExitLines + "\n" +
+                       "INT 21 - AH=  4C            - OTHER DOS - EXIT AGAIN\nINT 21 - OTHER DOS - EXIT AGAIN\n\tsecond\n");
 }
 
 #ifndef _WIN32  // the locale of a Windows program is its console's code page
@@ -273,7 +285,7 @@ TEST_F(IntShow, TheSampleList) {
   TRunResult R = Show({"INT 21/AH=4Ch"});
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_NE(R.Out.find("END THE PROGRAM WITH A RETURN CODE\n\tAH = 4Ch\n"), std::string::npos) << R.Out;
-  R = Show({"16"});
+  R = Show({"-r", "16"});
   EXPECT_EQ(R.Out, "INT 16 - " + std::string(18, ' ') + " - KEYBOARD - the last entry of the sample\n");
 }
 
