@@ -100,7 +100,8 @@ std::string KeyColumns(const char *Separator) { return std::string(Separator, st
 
 std::string HostName(const char *DosName) {
   std::string Host;
-  if (!DosNameToHost(DosName, false, Host)) Host = DosName;
+  // A file that is not there is named as it would be created.
+  if (!DosNameToHost(DosName, true, Host)) Host = DosName;
   return Host;
 }
 
