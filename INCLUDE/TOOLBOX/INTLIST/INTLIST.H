@@ -75,6 +75,13 @@ class TListWalk {
   // As CheckListEntry; LIST_DIFFERS when no entry of the list has
   // Entry.Position (or it stands before the one checked last).
   TListCheck Check(const TIntListIDX &Entry, char *Separator, long &TitleStart);
+  // Goes on from At, where the stream now stands: right after the title
+  // line of an entry that was checked by its own place (CheckListEntry on
+  // the same stream), so that the walk need not read what lies before.
+  void Resume(long At) {
+    Last = At;
+    Ended = false;
+  }
 
  private:
   TStream *Text;
