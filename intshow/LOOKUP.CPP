@@ -78,20 +78,21 @@ TEntryKey RecordKey(const TIntListIDX &Entry, bool &Sure) {
   return Key;
 }
 
-// The first 22 columns of the separator line that would give Entry.
-std::string SeparatorOf(const TIntListIDX &Entry) {
-  std::string S(SEPARATOR_END, '-');
-  S[SEPARATOR_CATEGORY] = Entry.Category;
+// The first 22 columns of the separator line that would give Entry, into
+// Columns (23 bytes).
+void SeparatorOf(const TIntListIDX &Entry, char *Columns) {
+  std::memset(Columns, '-', SEPARATOR_END);
+  Columns[SEPARATOR_END] = '\0';
+  Columns[SEPARATOR_CATEGORY] = Entry.Category;
   static const char Hex[] = "0123456789ABCDEF";
-  S[SEPARATOR_INTNO] = Hex[Entry.IntNo >> 4];
-  S[SEPARATOR_INTNO + 1] = Hex[Entry.IntNo & 15];
-  auto Put = [&S](std::size_t At, const char *Text, std::size_t Max) {
-    for (std::size_t I = 0; I < Max && Text[I] != '\0'; ++I) S[At + I] = Text[I];
+  Columns[SEPARATOR_INTNO] = Hex[Entry.IntNo >> 4];
+  Columns[SEPARATOR_INTNO + 1] = Hex[Entry.IntNo & 15];
+  auto Put = [Columns](std::size_t At, const char *Text, std::size_t Max) {
+    for (std::size_t I = 0; I < Max && Text[I] != '\0'; ++I) Columns[At + I] = Text[I];
   };
   Put(SEPARATOR_AH, Entry.FstNumber, 4);
   Put(SEPARATOR_SECREG, Entry.SecReg, 2);
   Put(SEPARATOR_SECVALUE, Entry.SecNumber, 4);
-  return S;
 }
 
 // The first 22 columns of a separator line as it stands (a shorter line
@@ -332,7 +333,7 @@ bool TIntListFiles::Record(int32 N, TIntListIDX &Entry) {
 
 TListCheck TIntListFiles::Verify(int32 N, const TIntListIDX &Entry, TFound &Found) {
   if (Entry.Position <= 0 || Entry.Position > ListSize) return LIST_DIFFERS;
-  TListCheck C = CheckListEntry(Text, Raw, Entry, Found.Separator, Found.TitleStart);
+  TListCheck C = CheckListEntry(Text, Entry, Found.Separator, Found.TitleStart);
   if (C != LIST_MATCHES) return C;
   Found.Number = N;
   Found.Entry = Entry;
@@ -507,7 +508,7 @@ class TIntListFiles::TVerifier {
   explicit TVerifier(TIntListFiles &Of) : Files(Of), Walk(Of.Walk()) {}
   TListCheck Check(int32 N, const TIntListIDX &Entry, TFound &Found) {
     // Far enough ahead that two reads by place cost less than the walk.
-    const long FAR = 512 * 1024;
+    const long FAR = 64 * 1024;
     long Here = StreamTell(Files.Text);
     TListCheck C;
     if (Entry.Position - Here > FAR) {
@@ -519,7 +520,7 @@ class TIntListFiles::TVerifier {
     if (C != LIST_MATCHES) return C;
     Found.Number = N;
     Found.Entry = Entry;
-    TakeEntryKey(Found.Separator, Found.Key);
+    Found.Key = TEntryKey();  // taken only for an entry shown in full
     return C;
   }
 
@@ -533,8 +534,10 @@ namespace {
 // Keeps Found as a row of Answer: its number, and its separator's key
 // columns when the record does not tell them.
 void KeepRow(TAnswer &Answer, const TFound &Found) {
-  std::string Columns = KeyColumns(Found.Separator);
-  if (Columns != SeparatorOf(Found.Entry)) Answer.RowSeparators.push_back({Found.Number, Columns});
+  char Columns[SEPARATOR_END + 1];
+  SeparatorOf(Found.Entry, Columns);
+  if (std::strncmp(Columns, Found.Separator, SEPARATOR_END) != 0)
+    Answer.RowSeparators.push_back({Found.Number, KeyColumns(Found.Separator)});
   Answer.Rows.push_back(Found.Number);
 }
 
@@ -558,10 +561,12 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
       if (!Filter.Accepts(Entry)) continue;
       TListCheck C = Verifier.Check(N, Entry, Found);
       if (C != LIST_MATCHES) return Failed(C);
-      if (Show == SHOW_ALL_FULL)
+      if (Show == SHOW_ALL_FULL) {
+        TakeEntryKey(Found.Separator, Found.Key);
         Answer.Full.push_back(Found);
-      else
+      } else {
         KeepRow(Answer, Found);
+      }
     }
     return Answer.Full.empty() && Answer.Rows.empty() ? LOOKUP_NOTHING : LOOKUP_FOUND;
   }
@@ -619,10 +624,12 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
     if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
     TListCheck C = Verifier.Check(N, Entry, Found);
     if (C != LIST_MATCHES) return Failed(C);
-    if (TakeFull)
+    if (TakeFull) {
+      TakeEntryKey(Found.Separator, Found.Key);
       Answer.Full.push_back(Found);
-    else
+    } else {
       KeepRow(Answer, Found);
+    }
   }
   return LOOKUP_FOUND;
 }
@@ -633,12 +640,11 @@ bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFoun
   if (!Files.Record(N, Found.Entry)) return false;
   Found.Number = N;
   Found.TitleStart = -1;
-  std::string Columns = SeparatorOf(Found.Entry);
+  SeparatorOf(Found.Entry, Found.Separator);
   auto Other = std::lower_bound(Answer.RowSeparators.begin(), Answer.RowSeparators.end(), N,
                                 [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
-  if (Other != Answer.RowSeparators.end() && Other->first == N) Columns = Other->second;
-  std::memset(Found.Separator, 0, sizeof Found.Separator);
-  std::memcpy(Found.Separator, Columns.data(), Columns.size());
+  if (Other != Answer.RowSeparators.end() && Other->first == N)
+    std::memcpy(Found.Separator, Other->second.c_str(), Other->second.size() + 1);
   if (!TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
   return true;
 }
