@@ -423,12 +423,18 @@ bool TIntListFiles::TableLines(long Number, const std::function<void(const std::
       return false;
     }
     std::size_t Have = Kept + N;
-    auto End = Block.begin() + static_cast<long>(Have);
-    auto At = std::search(Block.begin(), End, Marker, Marker + MarkerLen);
-    auto Stop = std::find(Block.begin(), At, '\x1A');  // the end of the text
-    if (Stop != At) return false;
-    if (At != End) {
-      Hit = BlockAt + (At - Block.begin());
+    // The marker's '(' by memchr, then the rest of it.
+    const char *Data = Block.data();
+    const char *At = nullptr;
+    for (const char *P = Data; (P = static_cast<const char *>(std::memchr(P, '(', Have - static_cast<std::size_t>(P - Data)))) != nullptr; ++P)
+      if (static_cast<std::size_t>(Data + Have - P) >= MarkerLen && std::memcmp(P, Marker, MarkerLen) == 0) {
+        At = P;
+        break;
+      }
+    std::size_t Seen = At != nullptr ? static_cast<std::size_t>(At - Data) : Have;
+    if (std::memchr(Data, '\x1A', Seen) != nullptr) return false;  // the end of the text
+    if (At != nullptr) {
+      Hit = BlockAt + static_cast<long>(Seen);
       break;
     }
     Kept = std::min(Have, MarkerLen - 1);
