@@ -1,0 +1,717 @@
+#include "LOOKUP.H"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "PLATFORM/DOSNAME.H"
+#include "PLATFORM/FILEOPS.H"
+
+namespace {
+
+char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+
+int HexValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  C = Upper(C);
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+bool AllHex(const char *Text, std::size_t Len) {
+  for (std::size_t I = 0; I < Len; ++I)
+    if (HexValue(Text[I]) < 0) return false;
+  return Len > 0;
+}
+
+word32 HexOf(const char *Text, std::size_t Len) {
+  word32 V = 0;
+  for (std::size_t I = 0; I < Len; ++I) V = V * 16 + static_cast<word32>(HexValue(Text[I]));
+  return V;
+}
+
+// The registers a reference may name, and the widest value each takes in
+// hex digits. AX, BX, CX and DX stand for their halves.
+struct TRegisterName {
+  const char *Name;
+  std::size_t Digits;
+};
+const TRegisterName REGISTERS[] = {
+    {"AH", 2},  {"AL", 2},  {"AX", 4},  {"BH", 2},  {"BL", 2},  {"BX", 4},  {"CH", 2},  {"CL", 2},
+    {"CX", 4},  {"DH", 2},  {"DL", 2},  {"DX", 4},  {"SI", 4},  {"DI", 4},  {"BP", 4},  {"SP", 4},
+    {"DS", 4},  {"ES", 4},  {"CS", 4},  {"SS", 4},  {"FS", 4},  {"GS", 4},  {"SF", 4},  {"VX", 4},
+    {"EAX", 8}, {"EBX", 8}, {"ECX", 8}, {"EDX", 8}, {"ESI", 8}, {"EDI", 8}, {"EBP", 8}, {"ESP", 8},
+};
+
+const TRegisterName *RegisterNamed(const std::string &Name) {
+  for (const TRegisterName &R : REGISTERS)
+    if (Name == R.Name) return &R;
+  return nullptr;
+}
+
+bool IsPair(const char *Name) {
+  return std::strlen(Name) == 2 && Name[1] == 'X' && Name[0] >= 'A' && Name[0] <= 'D';
+}
+
+// Adds Name=Value to Key, a pair as its two halves.
+bool AddRegister(TEntryKey &Key, const char *Name, word32 Value) {
+  if (IsPair(Name)) {
+    char High[3] = {Name[0], 'H', '\0'}, Low[3] = {Name[0], 'L', '\0'};
+    return Key.Add(High, (Value >> 8) & 0xFF) && Key.Add(Low, Value & 0xFF);
+  }
+  return Key.Add(Name, Value);
+}
+
+// A key named by a record alone. Sure is false when the separator line may
+// hold more than the record tells (an AL without an AH).
+TEntryKey RecordKey(const TIntListIDX &Entry, bool &Sure) {
+  TEntryKey Key;
+  Key.IntNo = Entry.IntNo;
+  std::size_t Fst = std::strlen(Entry.FstNumber);
+  Sure = Fst >= 2;
+  if (Fst >= 2 && AllHex(Entry.FstNumber, 2)) Key.Add("AH", HexOf(Entry.FstNumber, 2));
+  if (Fst == 4 && AllHex(Entry.FstNumber + 2, 2)) Key.Add("AL", HexOf(Entry.FstNumber + 2, 2));
+  std::size_t Sec = std::strlen(Entry.SecNumber);
+  char Name[3] = {Upper(Entry.SecReg[0]), Entry.SecReg[0] ? Upper(Entry.SecReg[1]) : '\0', '\0'};
+  if (std::strlen(Name) == 2 && (Sec == 2 || Sec == 4) && AllHex(Entry.SecNumber, Sec))
+    AddRegister(Key, Name, HexOf(Entry.SecNumber, Sec));
+  return Key;
+}
+
+// The first 22 columns of the separator line that would give Entry, into
+// Columns (23 bytes).
+void SeparatorOf(const TIntListIDX &Entry, char *Columns) {
+  std::memset(Columns, '-', SEPARATOR_END);
+  Columns[SEPARATOR_END] = '\0';
+  Columns[SEPARATOR_CATEGORY] = Entry.Category;
+  static const char Hex[] = "0123456789ABCDEF";
+  Columns[SEPARATOR_INTNO] = Hex[Entry.IntNo >> 4];
+  Columns[SEPARATOR_INTNO + 1] = Hex[Entry.IntNo & 15];
+  auto Put = [Columns](std::size_t At, const char *Text, std::size_t Max) {
+    for (std::size_t I = 0; I < Max && Text[I] != '\0'; ++I) Columns[At + I] = Text[I];
+  };
+  Put(SEPARATOR_AH, Entry.FstNumber, 4);
+  Put(SEPARATOR_SECREG, Entry.SecReg, 2);
+  Put(SEPARATOR_SECVALUE, Entry.SecNumber, 4);
+}
+
+// The first 22 columns of a separator line as it stands (a shorter line
+// as it is).
+std::string KeyColumns(const char *Separator) { return std::string(Separator, strnlen(Separator, SEPARATOR_END)); }
+
+std::string HostName(const char *DosName) {
+  std::string Host;
+  // A file that is not there is named as it would be created.
+  if (!DosNameToHost(DosName, true, Host)) Host = DosName;
+  return Host;
+}
+
+const char REBUILD[] = "; run intscan to build it again";
+
+// The value "4Ch" or "4C00h" of a reference, as typed, in upper case.
+bool TakeValue(const std::string &Text, std::size_t MaxDigits, std::string &Digits) {
+  std::string T = Text;
+  if (!T.empty() && T.back() == 'H') T.pop_back();
+  if (T.empty() || T.size() > MaxDigits || !AllHex(T.data(), T.size())) return false;
+  Digits = T;
+  return true;
+}
+
+}  // namespace
+
+bool TEntryKey::Add(const char *Name, word32 Value) {
+  if (Count >= static_cast<int>(sizeof Regs / sizeof Regs[0]) || Find(Name) != nullptr || std::strlen(Name) > 3)
+    return false;
+  std::strcpy(Regs[Count].Name, Name);
+  Regs[Count].Value = Value;
+  ++Count;
+  return true;
+}
+
+const TRegister *TEntryKey::Find(const char *Name) const {
+  for (int I = 0; I < Count; ++I)
+    if (std::strcmp(Regs[I].Name, Name) == 0) return &Regs[I];
+  return nullptr;
+}
+
+bool TakeEntryKey(const char *Line, TEntryKey &Key) {
+  // What TakeSeparatorLine takes, without the rest of a record.
+  if (!IsSeparatorLine(Line) || Line[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY) return false;
+  std::size_t Len = strnlen(Line, SEPARATOR_END);
+  Key = TEntryKey();
+  std::size_t I = SEPARATOR_INTNO;
+  while (I < SEPARATOR_INTNO + 2 && I < Len && (Line[I] == ' ' || (Line[I] >= '\t' && Line[I] <= '\r'))) ++I;
+  int IntNo = 0;
+  for (; I < SEPARATOR_INTNO + 2 && I < Len && HexValue(Line[I]) >= 0; ++I) IntNo = IntNo * 16 + HexValue(Line[I]);
+  Key.IntNo = IntNo;
+  auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(Line + At, 2); };
+  if (Hex2(SEPARATOR_AH)) Key.Add("AH", HexOf(Line + SEPARATOR_AH, 2));
+  if (Hex2(SEPARATOR_AL)) Key.Add("AL", HexOf(Line + SEPARATOR_AL, 2));
+  // A second register named at 16-17, its value at 18-21 up to a '-'.
+  std::size_t Sec = 0;
+  while (SEPARATOR_SECVALUE + Sec < Len && Sec < 4 && Line[SEPARATOR_SECVALUE + Sec] != '-') ++Sec;
+  if (Len >= SEPARATOR_SECVALUE && (Sec == 2 || Sec == 4) && AllHex(Line + SEPARATOR_SECVALUE, Sec)) {
+    char Name[3] = {Upper(Line[SEPARATOR_SECREG]), Upper(Line[SEPARATOR_SECREG + 1]), '\0'};
+    if (Name[1] != '-') AddRegister(Key, Name, HexOf(Line + SEPARATOR_SECVALUE, Sec));
+  }
+  return true;
+}
+
+bool ParseReference(const std::string &Input, TReference &Ref) {
+  Ref = TReference();
+  std::size_t B = Input.find_first_not_of(" \t");
+  std::size_t E = Input.find_last_not_of(" \t");
+  if (B == std::string::npos) return false;
+  std::string Text = Input.substr(B, E - B + 1);
+
+  if (Text[0] == '#') {
+    std::string Digits = Text.substr(1);
+    if (Digits.empty() || Digits.size() > INTLIST_TABLE_DIGITS ||
+        Digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    Ref.Kind = REF_TABLE;
+    Ref.Table = std::stol(Digits);
+    char Name[16];
+    std::snprintf(Name, sizeof Name, "#%05ld", Ref.Table);
+    Ref.Text = Name;
+    return true;
+  }
+
+  // At most one qualifier, in double quotes, at the end.
+  std::size_t Quote = Text.find('"');
+  if (Quote != std::string::npos) {
+    // A quote left open runs to the end.
+    std::size_t Close = Text.find('"', Quote + 1);
+    if (Close == std::string::npos) Close = Text.size();
+    if ((Close + 1 < Text.size()) || Close == Quote + 1) return false;
+    Ref.Qualifier = Text.substr(Quote + 1, Close - Quote - 1);
+    Text.erase(Quote);
+  }
+
+  std::vector<std::string> Parts;
+  std::string Current;
+  for (char C : Text + " ") {
+    if (C == ' ' || C == '\t' || C == '/') {
+      if (!Current.empty()) Parts.push_back(Current);
+      Current.clear();
+    } else {
+      Current.push_back(Upper(C));
+    }
+  }
+  if (!Parts.empty() && Parts[0] == "INT") Parts.erase(Parts.begin());
+  else if (!Parts.empty() && Parts[0].compare(0, 3, "INT") == 0) Parts[0].erase(0, 3);  // "INT21"
+  std::string Number;
+  if (Parts.empty() || !TakeValue(Parts[0], 2, Number)) return false;
+  Ref.Key.IntNo = static_cast<int>(HexOf(Number.data(), Number.size()));
+  char Head[16];
+  std::snprintf(Head, sizeof Head, "INT %02X", Ref.Key.IntNo);
+  Ref.Text = Head;
+
+  for (std::size_t I = 1; I < Parts.size(); ++I) {
+    const std::string &P = Parts[I];
+    std::size_t Eq = P.find('=');
+    std::string Name, Digits;
+    if (Eq == std::string::npos) {
+      // A bare value right after the interrupt: two digits are AH, four AX.
+      if (I != 1 || !TakeValue(P, 4, Digits) || (Digits.size() != 2 && Digits.size() != 4)) return false;
+      Name = Digits.size() == 2 ? "AH" : "AX";
+    } else {
+      Name = P.substr(0, Eq);
+      const TRegisterName *R = RegisterNamed(Name);
+      if (R == nullptr || !TakeValue(P.substr(Eq + 1), R->Digits, Digits)) return false;
+    }
+    if (!AddRegister(Ref.Key, Name.c_str(), HexOf(Digits.data(), Digits.size()))) return false;
+    if (Ref.FirstReg.empty()) Ref.FirstReg = Name;
+    Ref.Text += "/" + Name + "=" + Digits + "h";
+  }
+  if (!Ref.Qualifier.empty()) Ref.Text += "\"" + Ref.Qualifier + "\"";
+  return true;
+}
+
+TMatch MatchKey(const TReference &Ref, const TEntryKey &Key) {
+  if (Ref.Kind != REF_INT || Key.IntNo != Ref.Key.IntNo) return MATCH_NONE;
+  int Shared = 0;
+  for (int I = 0; I < Ref.Key.Count; ++I) {
+    const TRegister *R = Key.Find(Ref.Key.Regs[I].Name);
+    if (R == nullptr) continue;
+    if (R->Value != Ref.Key.Regs[I].Value) return MATCH_NONE;
+    ++Shared;
+  }
+  if (Shared == Ref.Key.Count) {
+    if (Key.Count == Shared) return MATCH_EXACT;
+    return MATCH_MORE;
+  }
+  // It must name the reference's first register (a half of it, for a pair).
+  const std::string &First = Ref.FirstReg;
+  if (IsPair(First.c_str())) {
+    char High[3] = {First[0], 'H', '\0'}, Low[3] = {First[0], 'L', '\0'};
+    if (Key.Find(High) != nullptr || Key.Find(Low) != nullptr) return MATCH_INEXACT;
+  } else if (!First.empty() && Key.Find(First.c_str()) != nullptr) {
+    return MATCH_INEXACT;
+  }
+  return MATCH_NONE;
+}
+
+bool TextHolds(const char *Title, const std::string &Text) {
+  std::size_t Len = std::strlen(Title);
+  if (Text.size() > Len) return false;
+  for (std::size_t Start = 0; Start + Text.size() <= Len; ++Start) {
+    std::size_t I = 0;
+    while (I < Text.size() && Upper(Title[Start + I]) == Upper(Text[I])) ++I;
+    if (I == Text.size()) return true;
+  }
+  return false;
+}
+
+bool TFilter::Accepts(const TIntListIDX &Entry) const {
+  if (Category != '\0' && Entry.Category != Category) return false;
+  return Search.empty() || TextHolds(Entry.Title, Search);
+}
+
+// ---- The files.
+
+TIntListFiles::~TIntListFiles() {
+  for (TStream *S : {Text, Raw, Index})
+    if (S != nullptr) StreamClose(S);
+}
+
+bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::string &Why, bool *Stale) {
+  ListHostName = HostName(ListName);
+  IndexHostName = HostName(IndexName);
+  bool Mendable = false;
+  if (Stale == nullptr) Stale = &Mendable;
+  *Stale = false;
+  long long ListChanged = 0, IndexSize = 0, IndexChanged = 0;
+  if (!FileStamp(ListName, ListSize, ListChanged)) {
+    Why = "no interrupt list " + ListHostName;
+    return false;
+  }
+  if (!FileStamp(IndexName, IndexSize, IndexChanged)) {
+    Why = "no index " + IndexHostName + "; run intscan to build it";
+    *Stale = true;
+    return false;
+  }
+  if (ListChanged > IndexChanged) {
+    Why = std::string("the list is newer than its index") + REBUILD;
+    *Stale = true;
+    return false;
+  }
+  Index = StreamOpen(IndexName, "rb");
+  byte Head[4];
+  if (Index == nullptr || StreamRead(Head, 4, Index) != 4) {
+    if (Index != nullptr && !StreamError(Index) && IndexSize < 4) {
+      Why = "the index " + IndexHostName + " is damaged" + REBUILD;
+      *Stale = true;
+    } else {
+      Why = "cannot read the index " + IndexHostName;
+    }
+    return false;
+  }
+  Entries = static_cast<int32>(static_cast<word32>(Head[0]) | static_cast<word32>(Head[1]) << 8 |
+                               static_cast<word32>(Head[2]) << 16 | static_cast<word32>(Head[3]) << 24);
+  if (Entries < 0 || IndexSize != 4 + static_cast<long long>(INTLIST_IDX_SIZE) * Entries) {
+    Why = "the index " + IndexHostName + " is damaged" + REBUILD;
+    *Stale = true;
+    return false;
+  }
+  Text = StreamOpen(ListName, "rt");
+  Raw = StreamOpen(ListName, "rb");
+  if (Text == nullptr || Raw == nullptr) {
+    Why = "cannot read the interrupt list " + ListHostName;
+    return false;
+  }
+  return true;
+}
+
+bool TIntListFiles::Record(int32 N, TIntListIDX &Entry) {
+  byte Bytes[INTLIST_IDX_SIZE];
+  if (N < 0 || N >= Entries || StreamSeek(Index, 4 + static_cast<long>(INTLIST_IDX_SIZE) * N, 0) != 0 ||
+      StreamRead(Bytes, INTLIST_IDX_SIZE, Index) != INTLIST_IDX_SIZE)
+    return false;
+  IntListIDXFromBytes(Bytes, Entry);
+  // A record of a foreign file may lack the NULs of its texts.
+  Entry.FstNumber[sizeof Entry.FstNumber - 1] = '\0';
+  Entry.SecNumber[sizeof Entry.SecNumber - 1] = '\0';
+  Entry.SecReg[sizeof Entry.SecReg - 1] = '\0';
+  Entry.Special[sizeof Entry.Special - 1] = '\0';
+  Entry.Title[sizeof Entry.Title - 1] = '\0';
+  return true;
+}
+
+TListCheck TIntListFiles::Verify(int32 N, const TIntListIDX &Entry, TFound &Found) {
+  if (Entry.Position <= 0 || Entry.Position > ListSize) return LIST_DIFFERS;
+  TListCheck C = CheckListEntry(Text, Entry, Found.Separator, Found.TitleStart);
+  if (C != LIST_MATCHES) return C;
+  Found.Number = N;
+  Found.Entry = Entry;
+  TakeEntryKey(Found.Separator, Found.Key);
+  return C;
+}
+
+TListWalk TIntListFiles::Walk() {
+  StreamSeek(Text, 0, 0);
+  return TListWalk(Text);
+}
+
+namespace {
+
+// Hands the lines of the list from offset From to Line, without their line
+// ends and CRs, until Stop says so (it sees each line before it is handed
+// over), the end of the list or a byte 26. False on a read failure.
+bool ReadLinesFrom(TStream *Raw, long From, const std::function<bool(const std::string &, bool)> &Stop,
+                   const std::function<void(const std::string &)> &Line) {
+  if (StreamSeek(Raw, From, 0) != 0) return false;
+  char Block[16384];
+  std::string Current;
+  bool First = true;  // the first line may begin inside a line of the list
+  for (;;) {
+    std::size_t N = StreamRead(Block, sizeof Block, Raw);
+    if (N == 0) {
+      if (StreamError(Raw)) return false;
+      if (!Current.empty() && !Stop(Current, First)) Line(Current);
+      return true;
+    }
+    for (std::size_t I = 0; I < N; ++I) {
+      char C = Block[I];
+      if (C == '\x1A') {
+        if (!Current.empty() && !Stop(Current, First)) Line(Current);
+        return true;
+      }
+      if (C == '\r') continue;
+      if (C != '\n') {
+        Current.push_back(C);
+        continue;
+      }
+      if (Stop(Current, First)) return true;
+      Line(Current);
+      Current.clear();
+      First = false;
+    }
+  }
+}
+
+}  // namespace
+
+bool TIntListFiles::EntryLines(const TFound &Found, const std::function<void(const std::string &)> &Line) {
+  return ReadLinesFrom(
+      Raw, Found.TitleStart,
+      [](const std::string &L, bool First) { return !First && IsSeparatorLine(L.c_str()); }, Line);
+}
+
+bool TIntListFiles::TableLines(long Number, const std::function<void(const std::string &)> &Line,
+                               bool *ReadFailed) {
+  bool Failed = false;
+  if (ReadFailed == nullptr) ReadFailed = &Failed;
+  *ReadFailed = false;
+  char Marker[32];
+  std::snprintf(Marker, sizeof Marker, "%s%0*ld)", INTLIST_TABLE_MARKER, static_cast<int>(INTLIST_TABLE_DIGITS),
+                Number);
+  std::size_t MarkerLen = std::strlen(Marker);
+  // Look for the marker in blocks that overlap by its length.
+  if (StreamSeek(Raw, 0, 0) != 0) {
+    *ReadFailed = true;
+    return false;
+  }
+  std::vector<char> Block(65536);
+  long BlockAt = 0;
+  std::size_t Kept = 0;
+  long Hit = -1;
+  for (;;) {
+    std::size_t N = StreamRead(Block.data() + Kept, Block.size() - Kept, Raw);
+    if (N == 0) {
+      if (StreamError(Raw)) *ReadFailed = true;
+      return false;
+    }
+    std::size_t Have = Kept + N;
+    // The marker's '(' by memchr, then the rest of it.
+    const char *Data = Block.data();
+    const char *At = nullptr;
+    for (const char *P = Data; (P = static_cast<const char *>(std::memchr(P, '(', Have - static_cast<std::size_t>(P - Data)))) != nullptr; ++P)
+      if (static_cast<std::size_t>(Data + Have - P) >= MarkerLen && std::memcmp(P, Marker, MarkerLen) == 0) {
+        At = P;
+        break;
+      }
+    std::size_t Seen = At != nullptr ? static_cast<std::size_t>(At - Data) : Have;
+    if (std::memchr(Data, '\x1A', Seen) != nullptr) return false;  // the end of the text
+    if (At != nullptr) {
+      Hit = BlockAt + static_cast<long>(Seen);
+      break;
+    }
+    Kept = std::min(Have, MarkerLen - 1);
+    std::memmove(Block.data(), Block.data() + Have - Kept, Kept);
+    BlockAt += static_cast<long>(Have - Kept);
+  }
+  long Start = LineStartOfRaw(Hit);
+  if (Start < 0) {
+    *ReadFailed = true;
+    return false;
+  }
+  // The caption line just before, when it ends in ':'.
+  if (Start > 0) {
+    long Caption = LineStartOfRaw(Start - 1);
+    std::string Before;
+    bool Ok = Caption >= 0 && ReadLinesFrom(
+                                  Raw, Caption, [](const std::string &, bool First) { return !First; },
+                                  [&Before](const std::string &L) { Before = L; });
+    if (!Ok) {
+      *ReadFailed = true;
+      return false;
+    }
+    if (!Before.empty() && Before.back() == ':') Start = Caption;
+  }
+  if (!ReadLinesFrom(
+          Raw, Start, [](const std::string &L, bool) { return L.empty() || IsSeparatorLine(L.c_str()); }, Line)) {
+    *ReadFailed = true;
+    return false;
+  }
+  return true;
+}
+
+long TIntListFiles::LineStartOfRaw(long At) {
+  char Block[4096];
+  long End = At;
+  while (End > 0) {
+    long From = End > static_cast<long>(sizeof Block) ? End - static_cast<long>(sizeof Block) : 0;
+    std::size_t N = static_cast<std::size_t>(End - From);
+    if (StreamSeek(Raw, From, 0) != 0 || StreamRead(Block, N, Raw) != N) return -1;
+    for (std::size_t I = N; I > 0; --I)
+      if (Block[I - 1] == '\n') return From + static_cast<long>(I);
+    End = From;
+  }
+  return 0;
+}
+
+// ---- Answers.
+
+namespace {
+
+// A candidate: a record, how it answers, and whether its title holds the
+// reference's qualifier.
+struct TCandidate {
+  int32 Number;
+  TMatch Match;
+  bool Holds;
+};
+
+// Keeps those whose title holds the qualifier, when some do.
+void Qualify(std::vector<TCandidate> &List) {
+  std::vector<TCandidate> Holding;
+  for (const TCandidate &C : List)
+    if (C.Holds) Holding.push_back(C);
+  if (!Holding.empty()) List.swap(Holding);
+}
+
+std::string Message(TListCheck C, const TIntListFiles &Files) {
+  if (C == LIST_READ_FAILED) return "cannot read the interrupt list " + Files.ListHost();
+  return std::string("the index does not match its list") + REBUILD;
+}
+
+TLookupStatus Unreadable(TIntListFiles &Files, std::string &Why) {
+  Why = "cannot read the index " + Files.IndexHost();
+  return LOOKUP_FAILED;
+}
+
+}  // namespace
+
+// Verifies records in index order, reading the list once front to back: a
+// record near the last one checked is reached by the walk, one far ahead
+// by its own place, and the walk goes on from there.
+class TIntListFiles::TVerifier {
+ public:
+  explicit TVerifier(TIntListFiles &Of) : Files(Of), Walk(Of.Walk()) {}
+  TListCheck Check(int32 N, const TIntListIDX &Entry, TFound &Found) {
+    // Far enough ahead that two reads by place cost less than the walk.
+    const long FAR = 64 * 1024;
+    long Here = StreamTell(Files.Text);
+    TListCheck C;
+    if (Entry.Position - Here > FAR) {
+      C = Files.Verify(N, Entry, Found);
+      if (C == LIST_MATCHES) Walk.Resume(Entry.Position);
+      return C;
+    }
+    C = Walk.Check(Entry, Found.Separator, Found.TitleStart);
+    if (C != LIST_MATCHES) return C;
+    Found.Number = N;
+    Found.Entry = Entry;
+    Found.Key = TEntryKey();  // taken only for an entry shown in full
+    return C;
+  }
+
+ private:
+  TIntListFiles &Files;
+  TListWalk Walk;
+};
+
+namespace {
+
+// Keeps Found as a row of Answer: its number, and its separator's key
+// columns when the record does not tell them.
+void KeepRow(TAnswer &Answer, const TFound &Found) {
+  char Columns[SEPARATOR_END + 1];
+  SeparatorOf(Found.Entry, Columns);
+  if (std::strncmp(Columns, Found.Separator, SEPARATOR_END) != 0)
+    Answer.RowSeparators.push_back({Found.Number, KeyColumns(Found.Separator)});
+  Answer.Rows.push_back(Found.Number);
+}
+
+}  // namespace
+
+TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
+                          TAnswer &Answer, std::string &Why) {
+  Answer = TAnswer();
+  TIntListIDX Entry;
+  TFound Found;
+  auto Failed = [&](TListCheck C) {
+    Why = Message(C, Files);
+    return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
+  };
+
+  if (Ref == nullptr) {
+    // Every entry that Filter accepts, verified as the index is read.
+    TIntListFiles::TVerifier Verifier(Files);
+    for (int32 N = 0; N < Files.Count(); ++N) {
+      if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+      if (!Filter.Accepts(Entry)) continue;
+      TListCheck C = Verifier.Check(N, Entry, Found);
+      if (C != LIST_MATCHES) return Failed(C);
+      if (Show == SHOW_ALL_FULL) {
+        TakeEntryKey(Found.Separator, Found.Key);
+        Answer.Full.push_back(Found);
+      } else {
+        KeepRow(Answer, Found);
+      }
+    }
+    return Answer.Full.empty() && Answer.Rows.empty() ? LOOKUP_NOTHING : LOOKUP_FOUND;
+  }
+
+  // The records of the interrupt, and how they answer. What a record tells
+  // of its key is enough, but for an AL without an AH: its separator line
+  // is read for that.
+  std::vector<TCandidate> Candidates;
+  for (int32 N = 0; N < Files.Count(); ++N) {
+    if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+    if (Entry.IntNo != Ref->Key.IntNo || !Filter.Accepts(Entry)) continue;
+    bool Sure = true;
+    TEntryKey Key = RecordKey(Entry, Sure);
+    if (!Sure) {
+      TListCheck C = Files.Verify(N, Entry, Found);
+      if (C != LIST_MATCHES) return Failed(C);
+      Key = Found.Key;
+    }
+    TMatch M = MatchKey(*Ref, Key);
+    if (M != MATCH_NONE)
+      Candidates.push_back({N, M, !Ref->Qualifier.empty() && TextHolds(Entry.Title, Ref->Qualifier)});
+  }
+
+  // Which are shown in full and which as rows.
+  // Which are shown in full and which as rows: the exact matches, then
+  // those with more registers; without an exact match every other one.
+  std::vector<TCandidate> Full, Rows, Exact, Other;
+  for (const TCandidate &C : Candidates) (C.Match == MATCH_EXACT ? Exact : Other).push_back(C);
+  if (!Exact.empty()) {
+    Other.erase(std::remove_if(Other.begin(), Other.end(), [](const TCandidate &C) { return C.Match != MATCH_MORE; }),
+                Other.end());
+    Qualify(Exact);
+    Qualify(Other);
+    Full = Exact;
+    Rows = Other;
+  } else {
+    Qualify(Other);
+    (Other.size() == 1 ? Full : Rows) = Other;
+  }
+  if (Show == SHOW_ALL_FULL || Show == SHOW_ALL_ROWS) {
+    std::vector<TCandidate> &All = Show == SHOW_ALL_FULL ? Full : Rows;
+    std::vector<TCandidate> &Rest = Show == SHOW_ALL_FULL ? Rows : Full;
+    All.insert(All.end(), Rest.begin(), Rest.end());
+    Rest.clear();
+    std::sort(All.begin(), All.end(), [](const TCandidate &A, const TCandidate &B) { return A.Number < B.Number; });
+  }
+  if (Full.empty() && Rows.empty()) return LOOKUP_NOTHING;
+
+  // Every record used is verified before anything is shown, in index order.
+  TIntListFiles::TVerifier Verifier(Files);
+  std::size_t F = 0, R = 0;
+  while (F < Full.size() || R < Rows.size()) {
+    bool TakeFull = R >= Rows.size() || (F < Full.size() && Full[F].Number < Rows[R].Number);
+    int32 N = TakeFull ? Full[F++].Number : Rows[R++].Number;
+    if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+    TListCheck C = Verifier.Check(N, Entry, Found);
+    if (C != LIST_MATCHES) return Failed(C);
+    if (TakeFull) {
+      TakeEntryKey(Found.Separator, Found.Key);
+      Answer.Full.push_back(Found);
+    } else {
+      KeepRow(Answer, Found);
+    }
+  }
+  return LOOKUP_FOUND;
+}
+
+bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found) {
+  if (I >= Answer.Rows.size()) return false;
+  int32 N = Answer.Rows[I];
+  if (!Files.Record(N, Found.Entry)) return false;
+  Found.Number = N;
+  Found.TitleStart = -1;
+  SeparatorOf(Found.Entry, Found.Separator);
+  auto Other = std::lower_bound(Answer.RowSeparators.begin(), Answer.RowSeparators.end(), N,
+                                [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
+  if (Other != Answer.RowSeparators.end() && Other->first == N)
+    std::memcpy(Found.Separator, Other->second.c_str(), Other->second.size() + 1);
+  if (!TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
+  return true;
+}
+
+std::string EntryRow(const TFound &Found) {
+  const char *S = Found.Separator;
+  std::size_t Len = strnlen(S, SEPARATOR_END);
+  auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(S + At, 2); };
+  static const char Hex[] = "0123456789ABCDEF";
+  char Row[16 + 40 + sizeof Found.Entry.Special + sizeof Found.Entry.Title];
+  char *To = Row;
+  auto Put = [&To](const char *Text, std::size_t N) {
+    std::memcpy(To, Text, N);
+    To += N;
+  };
+  Put("INT ", 4);
+  *To++ = Hex[Found.Entry.IntNo >> 4];
+  *To++ = Hex[Found.Entry.IntNo & 15];
+  Put(" - ", 3);
+  bool AH = Hex2(SEPARATOR_AH), AL = Hex2(SEPARATOR_AL);
+  if (AH && AL) {
+    Put("AX=", 3);
+    Put(S + SEPARATOR_AH, 4);
+    *To++ = ' ';
+  } else if (AH || AL) {
+    Put(AH ? "AH=  " : "AL=  ", 5);
+    Put(S + (AH ? SEPARATOR_AH : SEPARATOR_AL), 2);
+    *To++ = ' ';
+  } else {
+    Put("        ", 8);
+  }
+  // The second register as the separator line names it.
+  std::size_t Value = 0;
+  while (SEPARATOR_SECVALUE + Value < Len && Value < 4 && S[SEPARATOR_SECVALUE + Value] != '-') ++Value;
+  if (Len >= SEPARATOR_SECVALUE && (Value == 2 || Value == 4)) {
+    Put("; ", 2);
+    Put(S + SEPARATOR_SECREG, 2);
+    Put(Value == 2 ? "=  " : "=", Value == 2 ? 3 : 1);
+    Put(S + SEPARATOR_SECVALUE, Value);
+    *To++ = ' ';
+  } else {
+    Put("          ", 10);
+  }
+  Put(" - ", 3);
+  std::size_t Special = strnlen(Found.Entry.Special, sizeof Found.Entry.Special - 1);
+  if (Special > 0) {
+    Put(Found.Entry.Special, Special);
+    Put(" - ", 3);
+  }
+  Put(Found.Entry.Title, strnlen(Found.Entry.Title, sizeof Found.Entry.Title - 1));
+  return std::string(Row, static_cast<std::size_t>(To - Row));
+}
+
+std::string CutForMessage(const std::string &Text, std::size_t Max) {
+  if (Text.size() <= Max) return Text;
+  return Text.substr(0, Max > 3 ? Max - 3 : 0) + "...";
+}
