@@ -137,6 +137,7 @@ int main(int argc, char **argv) {
   Utf8Names = ArgsNamesAreUtf8();
   if (FiltreLength(Filtre, Utf8Names) > FILTRE_MAX) Refuse("The filter must be at most 255 characters long.");
   if (!FiltreIsPlain(Filtre)) Refuse("The filter must be a file name pattern, without drive or directory.");
+  if (const char *Why = DirCurrentRefused()) Refuse(Why);
   if (TDirSearch *Start = DirOpenCurrent()) {
     WalkDir(Start, ".", 0);
     DirClose(Start);

@@ -188,6 +188,8 @@ TDirSearch *DirOpenCurrent() {
   return Wrap(Fd, Place);
 }
 
+const char *DirCurrentRefused() { return nullptr; }
+
 TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) {
   int Fd = SysOpenAt(Parent->Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (Fd < 0) return nullptr;

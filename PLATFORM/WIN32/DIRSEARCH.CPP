@@ -213,6 +213,21 @@ TDirSearch *DirOpenCurrent() {
   return Hold(H);
 }
 
+const char *DirCurrentRefused() {
+  if (Ntdll("wine_get_version") == nullptr) return nullptr;
+  std::wstring Current(32768, L'\0'), Windows(32768, L'\0');
+  DWORD C = GetCurrentDirectoryW(static_cast<DWORD>(Current.size()), &Current[0]);
+  DWORD W = GetWindowsDirectoryW(&Windows[0], static_cast<UINT>(Windows.size()));
+  if (C == 0 || W == 0 || C >= Current.size() || W >= Windows.size()) return nullptr;
+  Current.resize(C);
+  Windows.resize(W);
+  while (!Current.empty() && Current.back() == L'\\') Current.pop_back();
+  while (!Windows.empty() && Windows.back() == L'\\') Windows.pop_back();
+  if (CompareStringOrdinal(Current.c_str(), -1, Windows.c_str(), -1, TRUE) != CSTR_EQUAL) return nullptr;
+  return "The current directory is the Windows directory, where Wine starts a program whose own directory it "
+         "cannot open (a path longer than 260 characters): nothing is deleted.";
+}
+
 TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) {
   std::wstring Wide = WideName(Parent, Name);
   HANDLE H = OpenEntry(Parent, Wide, HOLD_ACCESS, HOLD_SHARE, FILE_DIRECTORY_FILE_);
