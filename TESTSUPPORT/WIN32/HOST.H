@@ -20,7 +20,7 @@ inline std::string HostPath(const std::string &Path) {
 
 // Runs Command with /bin/sh on the host and waits for its end; its exit
 // code, or -1 when it could not be run (not under Wine). The command holds
-// no double quote and no backslash.
+// no double quote, and no backslash before one.
 inline int RunOnHost(const std::string &Command) {
   if (!UnderWine()) return -1;
   // Wine starts a host program without a handle to wait on: the command

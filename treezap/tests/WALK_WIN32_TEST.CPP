@@ -171,6 +171,29 @@ TEST_F(TreeZapWin, AMatchingLinkToAFileNeverTouchesItsTarget) {
   }
 }
 
+// Under Wine a Linux folder can hold names that Windows cannot (with a
+// backslash, a wildcard, a device's name): they are shown and kept, and a
+// backslash in a name never leads into a sub-directory.
+TEST_F(TreeZapWin, NamesWindowsCannotHoldAreShownAndKept) {
+  if (!UnderWine()) GTEST_SKIP() << "a Wine case";
+  Dir("a");
+  File("a/b.BAK");  // does not match a*.BAK
+  const std::string Names[] = {"a\\b.BAK", "a*c.BAK", "a?.BAK", "a<.BAK", "a|.BAK", "AUX.BAK"};
+  std::string Make = "cd '" + HostPath(Root) + "'", Check = Make;
+  for (const std::string &Name : Names) {
+    Make += " && echo data > '" + Name + "'";
+    Check += " && test -f '" + Name + "'";
+  }
+  ASSERT_EQ(RunOnHost(Make), 0);
+  File("abc.BAK");
+  TRunResult R = Zap({"a*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_TRUE(Exists("a/b.BAK")) << "nothing in the sub-directory a is reached";
+  EXPECT_FALSE(Exists("abc.BAK"));
+  for (const std::string &Name : Names) EXPECT_NE(R.Err.find(".\\" + Name + "\n"), std::string::npos) << Name << " is shown";
+  EXPECT_EQ(RunOnHost(Check), 0) << "each stays";
+}
+
 // treezap with its standard error on a full pipe: it waits in the write of
 // its first path until the pipe is read.
 class TreeZapWinBlocked : public TreeZapWin {
