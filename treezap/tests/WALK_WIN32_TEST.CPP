@@ -20,7 +20,17 @@ std::wstring Wide(const std::string &Path) { return Widen(!Path.empty() && Path[
 class TreeZapWin : public ::testing::Test {
  protected:
   std::string Root;
+  std::vector<std::string> HostMade;  // folders that hold what the host made
   void SetUp() override { Root = MakeScratchDir("tree"); }
+  // What the host made (links, long paths) is removed by the host too: Wine
+  // would follow a link, or lose its way in a long path.
+  void TearDown() override {
+    for (const std::string &Folder : HostMade) RunOnHost("rm -rf '" + HostPath(Folder) + "'");
+  }
+  int OnHost(const std::string &Command, const std::vector<std::string> &Folders) {
+    HostMade.insert(HostMade.end(), Folders.begin(), Folders.end());
+    return RunOnHost(Command);
+  }
   std::string P(const std::string &Rel) { return Root + "/" + Rel; }
   void Dir(const std::string &Rel) { ASSERT_TRUE(MakeDir(P(Rel))) << Rel; }
   void File(const std::string &Rel) { WriteFile(P(Rel), "data"); }
@@ -149,7 +159,8 @@ TEST_F(TreeZapWin, AMatchingLinkToAFileNeverTouchesItsTarget) {
   File("plain.BAK");
   bool Made;
   if (UnderWine()) {
-    Made = RunOnHost("cd '" + HostPath(Root) + "' && ln -s '" + HostPath(Outside) + "/notes.txt' a.BAK && ln -s keep.txt b.BAK") == 0;
+    Made = OnHost("cd '" + HostPath(Root) + "' && ln -s '" + HostPath(Outside) + "/notes.txt' a.BAK && ln -s keep.txt b.BAK",
+                  {Root}) == 0;
   } else {
     const DWORD Unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
     Made = CreateSymbolicLinkW(Wide(P("a.BAK")).c_str(), Wide(Outside + "/notes.txt").c_str(), Unprivileged) &&
@@ -184,7 +195,7 @@ TEST_F(TreeZapWin, NamesWindowsCannotHoldAreShownAndKept) {
     Make += " && echo data > '" + Name + "'";
     Check += " && test -f '" + Name + "'";
   }
-  ASSERT_EQ(RunOnHost(Make), 0);
+  ASSERT_EQ(OnHost(Make, {Root}), 0);
   File("abc.BAK");
   TRunResult R = Zap({"a*.BAK"});
   EXPECT_EQ(R.ExitCode, 0);
@@ -265,7 +276,7 @@ TEST_F(TreeZapWinBlocked, ADirectorySwappedForALinkDuringTheWalkIsNotFollowed) {
   Dir("D");
   for (const char *Name : {"X.BAK", "Y.BAK", "Z.BAK"}) File(std::string("D/") + Name);
   ASSERT_TRUE(Start("*.BAK")) << "treezap never waited on its console";
-  int Swapped = RunOnHost("cd '" + HostPath(Root) + "' && mv D D.moved && ln -s '" + HostPath(Outside) + "' D");
+  int Swapped = OnHost("cd '" + HostPath(Root) + "' && mv D D.moved && ln -s '" + HostPath(Outside) + "' D", {Root});
   TRunResult R = Finish();
   ASSERT_EQ(Swapped, 0);
   EXPECT_EQ(R.ExitCode, 0);
@@ -282,7 +293,7 @@ TEST_F(TreeZapWin, ACurrentDirectoryLongerThan260CharactersUnderWine) {
   std::string Long = Root;
   while (Long.size() < 300) Long += "/" + std::string(40, 'd');
   std::string HostLong = HostPath(Long);
-  ASSERT_EQ(RunOnHost("mkdir -p '" + HostLong + "' && echo data > '" + HostLong + "/A.BAK'"), 0);
+  ASSERT_EQ(OnHost("mkdir -p '" + HostLong + "' && echo data > '" + HostLong + "/A.BAK'", {Root}), 0);
   std::string Err = Root + "/err.txt";
   int Code = RunOnHost("cd '" + HostLong + "' && '" KARVO_WINE "' '" + HostPath(TREEZAP_PATH) + "' '*.BAK' 2> '" +
                        HostPath(Err) + "' > /dev/null");
