@@ -5,16 +5,7 @@
 #include "COMMON/TYPES.H"
 #include "MECANISM/DISK.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
-
-const int LINE_SIZE = 200;
-
-// A separator line opens an entry unless its category is '!'. When it does,
-// Entry is cleared and receives the numbers of the line, and the result is
-// true.
-bool TakeSeparatorLine(const char *Line, TIntListIDX &Entry);
-
-// The line after a separator line: flag word and title.
-void TakeTitleLine(const char *Line, TIntListIDX &Entry);
+#include "TOOLBOX/INTLIST/INTLIST.H"
 
 // Shows an entry's row: its description, " - " and its title, at most 79
 // characters, then "\r".

@@ -1,45 +1,49 @@
-// intshow: looks entries of the interrupt list up through the index that
-// intscan built, and shows them.
+// intshow: looks entries and tables of the interrupt list up through the
+// index that intscan built, and shows them.
 #include <cstdio>
 #include <cstring>
+#include <getopt.h>
 #include <string>
 #include <vector>
 
 #include "COMMON/BASIC.H"
 #include "COMMON/DEBUG.H"
 #include "COMMON/ERROR.H"
-#include "MECANISM/DISK.H"
+#include "LOOKUP.H"
+#include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
-#include "PLATFORM/FILEOPS.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
-#include "QUERY.H"
-#include "SCAN.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
 namespace {
 
 const int EXIT_FOUND = 0, EXIT_NOTHING = 1, EXIT_TROUBLE = 2;
 
-// The list, open while entries are shown in full; a failure may end the
-// program with it open.
-TDisk *OpenList = nullptr;
-
 const char USAGE[] =
-    "Usage: intshow [OPTION]... INT [VALUE]\n"
-    "Looks entries of the interrupt list up through its index, built by intscan.\n"
+    "Usage: intshow [OPTION]... REFERENCE\n"
+    "       intshow [OPTION]... -s TEXT | -l\n"
+    "Looks entries and tables of the interrupt list up through its index, built by intscan.\n"
     "\n"
-    "  intshow 21 4C              INT 21 with AH=4Ch: its entries in full\n"
+    "  intshow 21 4C              INT 21 with AH=4Ch (two hex digits are AH, four AX)\n"
     "  intshow 21/4C              the same\n"
     "  intshow \"INT 21/AH=4Ch\"    the forms of the list's SeeAlso lines, as they stand:\n"
-    "  intshow 2F/AX=1680h        two hex digits are AH, four are AX, \"h\" or not\n"
-    "  intshow 21                 the summary rows of every entry of INT 21\n"
+    "  intshow 2D/AL=00h          any register, \"h\" or not, any case,\n"
+    "  intshow 10/AX=4F00h/BL=02h  several registers,\n"
+    "  intshow 'INT 03\"CPU\"'      a qualifier in double quotes\n"
+    "  intshow 21                 the entries of INT 21 alone, then rows of the others\n"
+    "  intshow '#01395'           table 01395\n"
     "\n"
-    "  -s, --search TEXT          the summary rows of the entries whose title holds TEXT,\n"
-    "                             in any case\n"
-    "  -l, --list                 every entry's summary row, in index order\n"
-    "  -c, --category C           only the entries of category letter C\n"
-    "      --help                 this text\n"
+    "The entries whose key is the reference's are shown in full, then the rows of those\n"
+    "with more registers; without such an entry, those that agree on every register both\n"
+    "name: one in full, several as rows.\n"
+    "\n"
+    "  -f, --full                 every entry found in full\n"
+    "  -r, --rows                 every entry found as a row\n"
+    "  -s, --search=TEXT          the rows of the entries whose title holds TEXT, any case\n"
+    "  -l, --list                 every entry's row, in index order\n"
+    "  -c, --category=C           only the entries of category letter C\n"
+    "  -h, --help                 this text\n"
     "      --version              the version\n"
     "\n"
     "The list and its index are INTLIST/INTERRUPT.LST and INTLIST/INTERRUPT.IDX below\n"
@@ -47,11 +51,11 @@ const char USAGE[] =
     "2 a usage error or a failure.\n";
 
 // A one-line message on the console, then the end.
-[[noreturn]] void Fail(const std::string &Message) {
+[[noreturn]] void Fail(const std::string &Message, int Code = EXIT_TROUBLE) {
   OutFlush();
   std::string Line = "intshow: " + Message;
   ConsoleWriteHostLine(Line.data(), Line.size());
-  ProcessExit(EXIT_TROUBLE);
+  ProcessExit(Code);
 }
 
 [[noreturn]] void UsageError(const std::string &Message) {
@@ -65,124 +69,118 @@ void ShowError() {
   Fail(Message);
 }
 
-[[noreturn]] void Rebuild(const std::string &Why) { Fail(Why + "; run intscan to build it again"); }
-
-void ShowRow(const TIntListIDX &Entry) {
-  char Description[DESCRIPTION_SIZE];
-  BuildIntListIDXDescription(Entry, Description);
-  OutWriteText(Description);
-  OutWriteText(" - ");
-  OutWriteText(Entry.Title);
-  OutWriteText("\n");
+// Writes Text and ends: with 0, or 2 when it could not be written.
+[[noreturn]] void WriteAndEnd(const char *Text) {
+  OutWriteText(Text);
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
 }
 
-bool IsSeparator(const char *Line) { return std::strncmp(Line, "--------", 8) == 0; }
-
-// The title line the scan took for Entry: the line that ends right where
-// the entry's text begins. Read again from a little before it, in the same
-// pieces as the scan read it.
-bool TitleLineBefore(TDisk &List, int32 Position, char *Line) {
-  const int32 Back = 1024;
-  int32 Start = Position > Back ? Position - Back : 0;
-  List.Seek(Start, 0);
-  if (Start > 0) List.ReadLn(Line, LINE_SIZE);  // the rest of a line begun before
-  while (Error == 0) {
-    List.ReadLn(Line, LINE_SIZE);
-    int32 At = List.Position();
-    if (Error != 0 || At > Position) break;
-    if (At == Position) return true;
+// A text of the command line in code page 437, as the list holds its
+// texts: from UTF-8 where the locale is UTF-8, else as it stands. A
+// character that code page 437 lacks becomes a NUL, which no title holds.
+std::string ToCodePage(const std::string &Text) {
+  if (!LocaleIsUtf8()) return Text;
+  static std::vector<std::string> Table;
+  if (Table.empty()) {
+    for (int B = 0; B < 256; ++B) {
+      char C = static_cast<char>(B);
+      std::string U;
+      Cp437ToUtf8(&C, 1, U);
+      Table.push_back(U);
+    }
   }
-  if (Error == ERR_DISK_READ) ShowError();
-  Error = 0;
-  return false;
-}
-
-// The line before the entry's text must still be the entry's title line,
-// or the list was edited after its index was built, whatever its time says.
-void CheckTitle(TDisk &List, const TIntListIDX &Entry) {
-  char Title[LINE_SIZE];
-  TIntListIDX Check = Entry;
-  if (!TitleLineBefore(List, Entry.Position, Title)) Rebuild("the list has changed since its index was built");
-  TakeTitleLine(Title, Check);
-  if (std::strcmp(Check.Title, Entry.Title) != 0 || std::strcmp(Check.Special, Entry.Special) != 0)
-    Rebuild("the list has changed since its index was built");
-}
-
-// The entry's text as the list holds it: from the line after the title up
-// to the next separator line.
-void ShowText(TDisk &List, const TIntListIDX &Entry) {
-  List.Seek(Entry.Position, 0);
-  static char Line[4096];
-  bool LineStart = true;
-  for (;;) {
-    int32 Before = List.Position();
-    List.ReadLn(Line, sizeof Line);
-    if (Error != 0) break;
-    if (LineStart && IsSeparator(Line)) break;
-    // A piece that took no line end is continued by the next one.
-    std::size_t Len = std::strlen(Line);
-    LineStart = List.Position() - Before > static_cast<int32>(Len);
-    OutWriteText(Line);
-    if (LineStart) OutWriteText("\n");
+  std::string Out;
+  for (std::size_t I = 0; I < Text.size();) {
+    unsigned char C = static_cast<unsigned char>(Text[I]);
+    std::size_t Len = C < 0x80 ? 1 : (C & 0xE0) == 0xC0 ? 2 : (C & 0xF0) == 0xE0 ? 3 : (C & 0xF8) == 0xF0 ? 4 : 1;
+    if (Len == 1) {
+      Out.push_back(C < 0x80 ? static_cast<char>(C) : '\0');
+      ++I;
+      continue;
+    }
+    std::string Char = Text.substr(I, Len);
+    char Found = '\0';
+    for (int B = 0x80; B < 256; ++B)
+      if (Table[static_cast<std::size_t>(B)] == Char) {
+        Found = static_cast<char>(B);
+        break;
+      }
+    Out.push_back(Found);
+    I += Len;
   }
-  if (Error == ERR_DISK_READ) ShowError();
-  Error = 0;  // the end of the list
-  if (!LineStart) OutWriteText("\n");
+  return Out;
 }
 
 struct TOptions {
-  TQuery Query;
+  TFilter Filter;
   bool List = false;
-  bool Reference = false;  // words that name an interrupt
+  bool HaveRef = false;
+  TReference Ref;
+  TShow Show = SHOW_BY_RULE;
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  std::vector<std::string> Words;
-  bool Options = true;
-  for (int I = 1; I < Argc; ++I) {
-    std::string A = Argv[I];
-    auto Value = [&](const char *Long) {
-      std::string Prefix = std::string(Long) + "=";
-      if (A.compare(0, Prefix.size(), Prefix) == 0) return A.substr(Prefix.size());
-      if (I + 1 >= Argc) UsageError("option " + A + " needs a value");
-      return std::string(Argv[++I]);
-    };
-    if (!Options || A.empty() || A[0] != '-' || A == "-") {
-      Words.push_back(A);
-    } else if (A == "--") {
-      Options = false;
-    } else if (A == "--help") {
-      OutWriteText(USAGE);
-      OutFlush();
-      ProcessExit(EXIT_FOUND);
-    } else if (A == "--version") {
-      OutWriteText("intshow (KARVO) 2.00\n");
-      OutFlush();
-      ProcessExit(EXIT_FOUND);
-    } else if (A == "-l" || A == "--list") {
-      O.List = true;
-    } else if (A == "-s" || A.compare(0, 8, "--search") == 0) {
-      O.Query.Search = Value("--search");
-      if (O.Query.Search.empty()) UsageError("the search text is empty");
-    } else if (A == "-c" || A.compare(0, 10, "--category") == 0) {
-      std::string C = Value("--category");
-      if (C.size() != 1) UsageError("a category is one letter: " + C);
-      O.Query.Category = C[0];
-    } else {
-      UsageError("unknown option " + A);
+  enum { OPT_VERSION = 256 };
+  static const option Long[] = {
+      {"search", required_argument, nullptr, 's'}, {"list", no_argument, nullptr, 'l'},
+      {"category", required_argument, nullptr, 'c'}, {"full", no_argument, nullptr, 'f'},
+      {"rows", no_argument, nullptr, 'r'},         {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, OPT_VERSION}, {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;  // the messages are ours
+  bool Full = false, Rows = false;
+  for (;;) {
+    int Previous = optind;
+    int C = getopt_long(Argc, Argv, ":s:lc:frh", Long, nullptr);
+    if (C == -1) break;
+    std::string Seen = CutForMessage(Argv[optind > Previous ? optind - 1 : Previous]);
+    switch (C) {
+      case 'h':
+        WriteAndEnd(USAGE);
+      case OPT_VERSION:
+        WriteAndEnd("intshow (KARVO) 2.00\n");
+      case 'l':
+        O.List = true;
+        break;
+      case 'f':
+        Full = true;
+        break;
+      case 'r':
+        Rows = true;
+        break;
+      case 's':
+        O.Filter.Search = ToCodePage(optarg);
+        if (O.Filter.Search.empty()) UsageError("the search text is empty");
+        break;
+      case 'c':
+        if (std::strlen(optarg) != 1) UsageError("a category is one letter: " + CutForMessage(optarg));
+        O.Filter.Category = optarg[0];
+        break;
+      case ':':
+        UsageError("option " + Seen + " needs a value");
+      default:
+        if (optopt != 0) UsageError(std::string("unknown option -") + static_cast<char>(optopt));
+        UsageError("unknown or ambiguous option " + Seen);
     }
   }
+  if (Full && Rows) UsageError("--full and --rows together");
+  O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
+  std::string Words;
+  for (int I = optind; I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
   if (!Words.empty()) {
-    if (!ParseReference(Words, O.Query)) {
-      std::string All;
-      for (const std::string &W : Words) All += (All.empty() ? "" : " ") + W;
-      UsageError("not an interrupt reference: " + All);
-    }
-    O.Reference = true;
+    if (!ParseReference(ToCodePage(Words), O.Ref)) UsageError("not a reference: " + CutForMessage(Words));
+    O.HaveRef = true;
+    if (O.List && O.Show == SHOW_BY_RULE) O.Show = SHOW_ALL_ROWS;
   }
-  if (!O.Reference && !O.List && O.Query.Search.empty()) UsageError("nothing to look up");
+  if (!O.HaveRef && !O.List && O.Filter.Search.empty()) UsageError("nothing to look up");
   return O;
+}
+
+void WriteLine(const std::string &Line) {
+  OutWriteText(Line.c_str());
+  OutWriteText("\n");
 }
 
 }  // namespace
@@ -199,43 +197,47 @@ int main(int argc, char **argv) {
   IntListFileName(IndexName, INTLIST_INDEX_FILE);
   if (Error != 0) ShowError();
 
-  // An index that does not match its list is never read.
-  long long ListSize = 0, ListChanged = 0, IndexSize = 0, IndexChanged = 0;
-  if (!FileStamp(ListName, ListSize, ListChanged)) Fail(std::string("no interrupt list ") + ListName);
-  if (!FileStamp(IndexName, IndexSize, IndexChanged))
-    Fail(std::string("no index ") + IndexName + "; run intscan to build it");
-  if (ListChanged > IndexChanged) Rebuild("the list is newer than its index");
-  InitIDX();
-  if (Error != 0 || IDXEntriesNumber < 0 ||
-      IndexSize != 4 + static_cast<long long>(INTLIST_IDX_SIZE) * IDXEntriesNumber)
-    Rebuild("the index is damaged");
+  static TIntListFiles Files;  // stays open while a failure ends the run
+  std::string Why;
+  if (!Files.Open(ListName, IndexName, Why)) Fail(Why);
 
-  bool Full = O.Reference && !O.Query.Value.empty() && !O.List;
-  if (Full) {
-    OpenList = new TDisk(ListName, DISK_READ | DISK_TEXT);
-    if (Error != 0) ShowError();
+  if (O.HaveRef && O.Ref.Kind == REF_TABLE) {
+    // A table is read whole before any of it is shown.
+    std::vector<std::string> Lines;
+    bool ReadFailed = false;
+    if (!Files.TableLines(O.Ref.Table, [&Lines](const std::string &L) { Lines.push_back(L); }, &ReadFailed)) {
+      if (ReadFailed) Fail("cannot read the interrupt list " + Files.ListHost());
+      Fail("no table " + O.Ref.Text, EXIT_NOTHING);
+    }
+    for (const std::string &L : Lines) WriteLine(L);
+  } else {
+    TAnswer Answer;
+    TLookupStatus S = FindEntries(Files, O.HaveRef ? &O.Ref : nullptr, O.Filter, O.Show, Answer, Why);
+    if (S == LOOKUP_STALE || S == LOOKUP_FAILED) Fail(Why);
+    if (S == LOOKUP_NOTHING) {
+      if (O.HaveRef) Fail("no entry for " + CutForMessage(O.Ref.Text), EXIT_NOTHING);
+      if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Filter.Search), EXIT_NOTHING);
+      Fail("no entry", EXIT_NOTHING);
+    }
+    bool First = true;
+    for (const TFound &F : Answer.Full) {
+      if (!First) OutWriteText("\n");
+      First = false;
+      WriteLine(EntryRow(F));
+      if (!Files.EntryLines(F, WriteLine)) Fail("cannot read the interrupt list " + Files.ListHost());
+    }
+    if (!Answer.Full.empty() && !Answer.Rows.empty()) OutWriteText("\n");
+    TFound Row;
+    for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
+      if (!AnswerRow(Files, Answer, I, Row)) Fail("cannot read the index " + Files.IndexHost());
+      WriteLine(EntryRow(Row));
+    }
   }
 
-  bool Found = false;
-  TIntListIDX Entry;
-  for (int32 N = 0; N < IDXEntriesNumber; ++N) {
-    GetIntListIDX(Entry, N);
-    if (Error != 0) Rebuild("the index is damaged");
-    if (Entry.Position <= 0 || Entry.Position > ListSize) Rebuild("the index does not match its list");
-    if (!QueryMatches(O.Query, Entry)) continue;
-    if (Full) CheckTitle(*OpenList, Entry);
-    if (Found && Full) OutWriteText("\n");
-    Found = true;
-    ShowRow(Entry);
-    if (Full) ShowText(*OpenList, Entry);
-  }
-
-  delete OpenList;
-  DoneIDX();
   DoneBasic();
   DoneError();
   DoneDebug();
   // What was found but could not be shown is no success.
   if (OutLost()) Fail("the output could not be written");
-  return Found ? EXIT_FOUND : EXIT_NOTHING;
+  return EXIT_FOUND;
 }

@@ -1,0 +1,674 @@
+#include "LOOKUP.H"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "PLATFORM/DOSNAME.H"
+#include "PLATFORM/FILEOPS.H"
+
+namespace {
+
+char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+
+int HexValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  C = Upper(C);
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+bool AllHex(const char *Text, std::size_t Len) {
+  for (std::size_t I = 0; I < Len; ++I)
+    if (HexValue(Text[I]) < 0) return false;
+  return Len > 0;
+}
+
+word32 HexOf(const char *Text, std::size_t Len) {
+  word32 V = 0;
+  for (std::size_t I = 0; I < Len; ++I) V = V * 16 + static_cast<word32>(HexValue(Text[I]));
+  return V;
+}
+
+// The registers a reference may name, and the widest value each takes in
+// hex digits. AX, BX, CX and DX stand for their halves.
+struct TRegisterName {
+  const char *Name;
+  std::size_t Digits;
+};
+const TRegisterName REGISTERS[] = {
+    {"AH", 2},  {"AL", 2},  {"AX", 4},  {"BH", 2},  {"BL", 2},  {"BX", 4},  {"CH", 2},  {"CL", 2},
+    {"CX", 4},  {"DH", 2},  {"DL", 2},  {"DX", 4},  {"SI", 4},  {"DI", 4},  {"BP", 4},  {"SP", 4},
+    {"DS", 4},  {"ES", 4},  {"CS", 4},  {"SS", 4},  {"FS", 4},  {"GS", 4},  {"SF", 4},  {"VX", 4},
+    {"EAX", 8}, {"EBX", 8}, {"ECX", 8}, {"EDX", 8}, {"ESI", 8}, {"EDI", 8}, {"EBP", 8}, {"ESP", 8},
+};
+
+const TRegisterName *RegisterNamed(const std::string &Name) {
+  for (const TRegisterName &R : REGISTERS)
+    if (Name == R.Name) return &R;
+  return nullptr;
+}
+
+bool IsPair(const char *Name) {
+  return std::strlen(Name) == 2 && Name[1] == 'X' && Name[0] >= 'A' && Name[0] <= 'D';
+}
+
+// Adds Name=Value to Key, a pair as its two halves.
+bool AddRegister(TEntryKey &Key, const char *Name, word32 Value) {
+  if (IsPair(Name)) {
+    char High[3] = {Name[0], 'H', '\0'}, Low[3] = {Name[0], 'L', '\0'};
+    return Key.Add(High, (Value >> 8) & 0xFF) && Key.Add(Low, Value & 0xFF);
+  }
+  return Key.Add(Name, Value);
+}
+
+// A key named by a record alone. Sure is false when the separator line may
+// hold more than the record tells (an AL without an AH).
+TEntryKey RecordKey(const TIntListIDX &Entry, bool &Sure) {
+  TEntryKey Key;
+  Key.IntNo = Entry.IntNo;
+  std::size_t Fst = std::strlen(Entry.FstNumber);
+  Sure = Fst >= 2;
+  if (Fst >= 2 && AllHex(Entry.FstNumber, 2)) Key.Add("AH", HexOf(Entry.FstNumber, 2));
+  if (Fst == 4 && AllHex(Entry.FstNumber + 2, 2)) Key.Add("AL", HexOf(Entry.FstNumber + 2, 2));
+  std::size_t Sec = std::strlen(Entry.SecNumber);
+  char Name[3] = {Upper(Entry.SecReg[0]), Entry.SecReg[0] ? Upper(Entry.SecReg[1]) : '\0', '\0'};
+  if (std::strlen(Name) == 2 && (Sec == 2 || Sec == 4) && AllHex(Entry.SecNumber, Sec))
+    AddRegister(Key, Name, HexOf(Entry.SecNumber, Sec));
+  return Key;
+}
+
+// The first 22 columns of the separator line that would give Entry.
+std::string SeparatorOf(const TIntListIDX &Entry) {
+  std::string S(SEPARATOR_END, '-');
+  S[SEPARATOR_CATEGORY] = Entry.Category;
+  static const char Hex[] = "0123456789ABCDEF";
+  S[SEPARATOR_INTNO] = Hex[Entry.IntNo >> 4];
+  S[SEPARATOR_INTNO + 1] = Hex[Entry.IntNo & 15];
+  auto Put = [&S](std::size_t At, const char *Text, std::size_t Max) {
+    for (std::size_t I = 0; I < Max && Text[I] != '\0'; ++I) S[At + I] = Text[I];
+  };
+  Put(SEPARATOR_AH, Entry.FstNumber, 4);
+  Put(SEPARATOR_SECREG, Entry.SecReg, 2);
+  Put(SEPARATOR_SECVALUE, Entry.SecNumber, 4);
+  return S;
+}
+
+// The first 22 columns of a separator line as it stands (a shorter line
+// as it is).
+std::string KeyColumns(const char *Separator) { return std::string(Separator, strnlen(Separator, SEPARATOR_END)); }
+
+std::string HostName(const char *DosName) {
+  std::string Host;
+  if (!DosNameToHost(DosName, false, Host)) Host = DosName;
+  return Host;
+}
+
+const char REBUILD[] = "; run intscan to build it again";
+
+// The value "4Ch" or "4C00h" of a reference, as typed, in upper case.
+bool TakeValue(const std::string &Text, std::size_t MaxDigits, std::string &Digits) {
+  std::string T = Text;
+  if (!T.empty() && T.back() == 'H') T.pop_back();
+  if (T.empty() || T.size() > MaxDigits || !AllHex(T.data(), T.size())) return false;
+  Digits = T;
+  return true;
+}
+
+}  // namespace
+
+bool TEntryKey::Add(const char *Name, word32 Value) {
+  if (Count >= static_cast<int>(sizeof Regs / sizeof Regs[0]) || Find(Name) != nullptr || std::strlen(Name) > 3)
+    return false;
+  std::strcpy(Regs[Count].Name, Name);
+  Regs[Count].Value = Value;
+  ++Count;
+  return true;
+}
+
+const TRegister *TEntryKey::Find(const char *Name) const {
+  for (int I = 0; I < Count; ++I)
+    if (std::strcmp(Regs[I].Name, Name) == 0) return &Regs[I];
+  return nullptr;
+}
+
+bool TakeEntryKey(const char *Line, TEntryKey &Key) {
+  TIntListIDX Entry;
+  if (!TakeSeparatorLine(Line, Entry)) return false;
+  Key = TEntryKey();
+  Key.IntNo = Entry.IntNo;
+  std::size_t Len = std::strlen(Line);
+  auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(Line + At, 2); };
+  if (Hex2(SEPARATOR_AH)) Key.Add("AH", HexOf(Line + SEPARATOR_AH, 2));
+  if (Hex2(SEPARATOR_AL)) Key.Add("AL", HexOf(Line + SEPARATOR_AL, 2));
+  std::size_t Sec = std::strlen(Entry.SecNumber);
+  char Name[3] = {Upper(Entry.SecReg[0]), Entry.SecReg[0] ? Upper(Entry.SecReg[1]) : '\0', '\0'};
+  if (std::strlen(Name) == 2 && Name[1] != '-' && (Sec == 2 || Sec == 4) && AllHex(Entry.SecNumber, Sec))
+    AddRegister(Key, Name, HexOf(Entry.SecNumber, Sec));
+  return true;
+}
+
+bool ParseReference(const std::string &Input, TReference &Ref) {
+  Ref = TReference();
+  std::size_t B = Input.find_first_not_of(" \t");
+  std::size_t E = Input.find_last_not_of(" \t");
+  if (B == std::string::npos) return false;
+  std::string Text = Input.substr(B, E - B + 1);
+
+  if (Text[0] == '#') {
+    std::string Digits = Text.substr(1);
+    if (Digits.empty() || Digits.size() > INTLIST_TABLE_DIGITS ||
+        Digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    Ref.Kind = REF_TABLE;
+    Ref.Table = std::stol(Digits);
+    char Name[16];
+    std::snprintf(Name, sizeof Name, "#%05ld", Ref.Table);
+    Ref.Text = Name;
+    return true;
+  }
+
+  // At most one qualifier, in double quotes, at the end.
+  std::size_t Quote = Text.find('"');
+  if (Quote != std::string::npos) {
+    std::size_t Close = Text.find('"', Quote + 1);
+    if (Close == std::string::npos || Close + 1 != Text.size() || Close == Quote + 1) return false;
+    Ref.Qualifier = Text.substr(Quote + 1, Close - Quote - 1);
+    Text.erase(Quote);
+  }
+
+  std::vector<std::string> Parts;
+  std::string Current;
+  for (char C : Text + " ") {
+    if (C == ' ' || C == '\t' || C == '/') {
+      if (!Current.empty()) Parts.push_back(Current);
+      Current.clear();
+    } else {
+      Current.push_back(Upper(C));
+    }
+  }
+  if (!Parts.empty() && Parts[0] == "INT") Parts.erase(Parts.begin());
+  std::string Number;
+  if (Parts.empty() || !TakeValue(Parts[0], 2, Number)) return false;
+  Ref.Key.IntNo = static_cast<int>(HexOf(Number.data(), Number.size()));
+  char Head[16];
+  std::snprintf(Head, sizeof Head, "INT %02X", Ref.Key.IntNo);
+  Ref.Text = Head;
+
+  for (std::size_t I = 1; I < Parts.size(); ++I) {
+    const std::string &P = Parts[I];
+    std::size_t Eq = P.find('=');
+    std::string Name, Digits;
+    if (Eq == std::string::npos) {
+      // A bare value right after the interrupt: two digits are AH, four AX.
+      if (I != 1 || !TakeValue(P, 4, Digits) || (Digits.size() != 2 && Digits.size() != 4)) return false;
+      Name = Digits.size() == 2 ? "AH" : "AX";
+    } else {
+      Name = P.substr(0, Eq);
+      const TRegisterName *R = RegisterNamed(Name);
+      if (R == nullptr || !TakeValue(P.substr(Eq + 1), R->Digits, Digits)) return false;
+    }
+    if (!AddRegister(Ref.Key, Name.c_str(), HexOf(Digits.data(), Digits.size()))) return false;
+    if (Ref.FirstReg.empty()) Ref.FirstReg = Name;
+    Ref.Text += "/" + Name + "=" + Digits + "h";
+  }
+  if (!Ref.Qualifier.empty()) Ref.Text += "\"" + Ref.Qualifier + "\"";
+  return true;
+}
+
+TMatch MatchKey(const TReference &Ref, const TEntryKey &Key) {
+  if (Ref.Kind != REF_INT || Key.IntNo != Ref.Key.IntNo) return MATCH_NONE;
+  int Shared = 0;
+  for (int I = 0; I < Ref.Key.Count; ++I) {
+    const TRegister *R = Key.Find(Ref.Key.Regs[I].Name);
+    if (R == nullptr) continue;
+    if (R->Value != Ref.Key.Regs[I].Value) return MATCH_NONE;
+    ++Shared;
+  }
+  if (Shared == Ref.Key.Count) {
+    if (Key.Count == Shared) return MATCH_EXACT;
+    return MATCH_MORE;
+  }
+  // It must name the reference's first register (a half of it, for a pair).
+  const std::string &First = Ref.FirstReg;
+  if (IsPair(First.c_str())) {
+    char High[3] = {First[0], 'H', '\0'}, Low[3] = {First[0], 'L', '\0'};
+    if (Key.Find(High) != nullptr || Key.Find(Low) != nullptr) return MATCH_INEXACT;
+  } else if (!First.empty() && Key.Find(First.c_str()) != nullptr) {
+    return MATCH_INEXACT;
+  }
+  return MATCH_NONE;
+}
+
+bool TextHolds(const char *Title, const std::string &Text) {
+  std::size_t Len = std::strlen(Title);
+  if (Text.size() > Len) return false;
+  for (std::size_t Start = 0; Start + Text.size() <= Len; ++Start) {
+    std::size_t I = 0;
+    while (I < Text.size() && Upper(Title[Start + I]) == Upper(Text[I])) ++I;
+    if (I == Text.size()) return true;
+  }
+  return false;
+}
+
+bool TFilter::Accepts(const TIntListIDX &Entry) const {
+  if (Category != '\0' && Entry.Category != Category) return false;
+  return Search.empty() || TextHolds(Entry.Title, Search);
+}
+
+// ---- The files.
+
+TIntListFiles::~TIntListFiles() {
+  for (TStream *S : {Text, Raw, Index})
+    if (S != nullptr) StreamClose(S);
+}
+
+bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::string &Why, bool *Stale) {
+  ListHostName = HostName(ListName);
+  IndexHostName = HostName(IndexName);
+  bool Mendable = false;
+  if (Stale == nullptr) Stale = &Mendable;
+  *Stale = false;
+  long long ListChanged = 0, IndexSize = 0, IndexChanged = 0;
+  if (!FileStamp(ListName, ListSize, ListChanged)) {
+    Why = "no interrupt list " + ListHostName;
+    return false;
+  }
+  if (!FileStamp(IndexName, IndexSize, IndexChanged)) {
+    Why = "no index " + IndexHostName + "; run intscan to build it";
+    *Stale = true;
+    return false;
+  }
+  if (ListChanged > IndexChanged) {
+    Why = std::string("the list is newer than its index") + REBUILD;
+    *Stale = true;
+    return false;
+  }
+  Index = StreamOpen(IndexName, "rb");
+  byte Head[4];
+  if (Index == nullptr || StreamRead(Head, 4, Index) != 4) {
+    if (Index != nullptr && !StreamError(Index) && IndexSize < 4) {
+      Why = "the index " + IndexHostName + " is damaged" + REBUILD;
+      *Stale = true;
+    } else {
+      Why = "cannot read the index " + IndexHostName;
+    }
+    return false;
+  }
+  Entries = static_cast<int32>(static_cast<word32>(Head[0]) | static_cast<word32>(Head[1]) << 8 |
+                               static_cast<word32>(Head[2]) << 16 | static_cast<word32>(Head[3]) << 24);
+  if (Entries < 0 || IndexSize != 4 + static_cast<long long>(INTLIST_IDX_SIZE) * Entries) {
+    Why = "the index " + IndexHostName + " is damaged" + REBUILD;
+    *Stale = true;
+    return false;
+  }
+  Text = StreamOpen(ListName, "rt");
+  Raw = StreamOpen(ListName, "rb");
+  if (Text == nullptr || Raw == nullptr) {
+    Why = "cannot read the interrupt list " + ListHostName;
+    return false;
+  }
+  return true;
+}
+
+bool TIntListFiles::Record(int32 N, TIntListIDX &Entry) {
+  byte Bytes[INTLIST_IDX_SIZE];
+  if (N < 0 || N >= Entries || StreamSeek(Index, 4 + static_cast<long>(INTLIST_IDX_SIZE) * N, 0) != 0 ||
+      StreamRead(Bytes, INTLIST_IDX_SIZE, Index) != INTLIST_IDX_SIZE)
+    return false;
+  IntListIDXFromBytes(Bytes, Entry);
+  // A record of a foreign file may lack the NULs of its texts.
+  Entry.FstNumber[sizeof Entry.FstNumber - 1] = '\0';
+  Entry.SecNumber[sizeof Entry.SecNumber - 1] = '\0';
+  Entry.SecReg[sizeof Entry.SecReg - 1] = '\0';
+  Entry.Special[sizeof Entry.Special - 1] = '\0';
+  Entry.Title[sizeof Entry.Title - 1] = '\0';
+  return true;
+}
+
+TListCheck TIntListFiles::Verify(int32 N, const TIntListIDX &Entry, TFound &Found) {
+  if (Entry.Position <= 0 || Entry.Position > ListSize) return LIST_DIFFERS;
+  TListCheck C = CheckListEntry(Text, Raw, Entry, Found.Separator, Found.TitleStart);
+  if (C != LIST_MATCHES) return C;
+  Found.Number = N;
+  Found.Entry = Entry;
+  TakeEntryKey(Found.Separator, Found.Key);
+  return C;
+}
+
+TListWalk TIntListFiles::Walk() {
+  StreamSeek(Text, 0, 0);
+  return TListWalk(Text);
+}
+
+namespace {
+
+// Hands the lines of the list from offset From to Line, without their line
+// ends and CRs, until Stop says so (it sees each line before it is handed
+// over), the end of the list or a byte 26. False on a read failure.
+bool ReadLinesFrom(TStream *Raw, long From, const std::function<bool(const std::string &, bool)> &Stop,
+                   const std::function<void(const std::string &)> &Line) {
+  if (StreamSeek(Raw, From, 0) != 0) return false;
+  char Block[16384];
+  std::string Current;
+  bool First = true;  // the first line may begin inside a line of the list
+  for (;;) {
+    std::size_t N = StreamRead(Block, sizeof Block, Raw);
+    if (N == 0) {
+      if (StreamError(Raw)) return false;
+      if (!Current.empty() && !Stop(Current, First)) Line(Current);
+      return true;
+    }
+    for (std::size_t I = 0; I < N; ++I) {
+      char C = Block[I];
+      if (C == '\x1A') {
+        if (!Current.empty() && !Stop(Current, First)) Line(Current);
+        return true;
+      }
+      if (C == '\r') continue;
+      if (C != '\n') {
+        Current.push_back(C);
+        continue;
+      }
+      if (Stop(Current, First)) return true;
+      Line(Current);
+      Current.clear();
+      First = false;
+    }
+  }
+}
+
+}  // namespace
+
+bool TIntListFiles::EntryLines(const TFound &Found, const std::function<void(const std::string &)> &Line) {
+  return ReadLinesFrom(
+      Raw, Found.TitleStart,
+      [](const std::string &L, bool First) { return !First && IsSeparatorLine(L.c_str()); }, Line);
+}
+
+bool TIntListFiles::TableLines(long Number, const std::function<void(const std::string &)> &Line,
+                               bool *ReadFailed) {
+  bool Failed = false;
+  if (ReadFailed == nullptr) ReadFailed = &Failed;
+  *ReadFailed = false;
+  char Marker[32];
+  std::snprintf(Marker, sizeof Marker, "%s%0*ld)", INTLIST_TABLE_MARKER, static_cast<int>(INTLIST_TABLE_DIGITS),
+                Number);
+  std::size_t MarkerLen = std::strlen(Marker);
+  // Look for the marker in blocks that overlap by its length.
+  if (StreamSeek(Raw, 0, 0) != 0) {
+    *ReadFailed = true;
+    return false;
+  }
+  std::vector<char> Block(65536);
+  long BlockAt = 0;
+  std::size_t Kept = 0;
+  long Hit = -1;
+  for (;;) {
+    std::size_t N = StreamRead(Block.data() + Kept, Block.size() - Kept, Raw);
+    if (N == 0) {
+      if (StreamError(Raw)) *ReadFailed = true;
+      return false;
+    }
+    std::size_t Have = Kept + N;
+    auto End = Block.begin() + static_cast<long>(Have);
+    auto At = std::search(Block.begin(), End, Marker, Marker + MarkerLen);
+    auto Stop = std::find(Block.begin(), At, '\x1A');  // the end of the text
+    if (Stop != At) return false;
+    if (At != End) {
+      Hit = BlockAt + (At - Block.begin());
+      break;
+    }
+    Kept = std::min(Have, MarkerLen - 1);
+    std::memmove(Block.data(), Block.data() + Have - Kept, Kept);
+    BlockAt += static_cast<long>(Have - Kept);
+  }
+  long Start = LineStartOfRaw(Hit);
+  if (Start < 0) {
+    *ReadFailed = true;
+    return false;
+  }
+  // The caption line just before, when it ends in ':'.
+  if (Start > 0) {
+    long Caption = LineStartOfRaw(Start - 1);
+    std::string Before;
+    bool Ok = Caption >= 0 && ReadLinesFrom(
+                                  Raw, Caption, [](const std::string &, bool First) { return !First; },
+                                  [&Before](const std::string &L) { Before = L; });
+    if (!Ok) {
+      *ReadFailed = true;
+      return false;
+    }
+    if (!Before.empty() && Before.back() == ':') Start = Caption;
+  }
+  if (!ReadLinesFrom(
+          Raw, Start, [](const std::string &L, bool) { return L.empty() || IsSeparatorLine(L.c_str()); }, Line)) {
+    *ReadFailed = true;
+    return false;
+  }
+  return true;
+}
+
+long TIntListFiles::LineStartOfRaw(long At) {
+  char Block[4096];
+  long End = At;
+  while (End > 0) {
+    long From = End > static_cast<long>(sizeof Block) ? End - static_cast<long>(sizeof Block) : 0;
+    std::size_t N = static_cast<std::size_t>(End - From);
+    if (StreamSeek(Raw, From, 0) != 0 || StreamRead(Block, N, Raw) != N) return -1;
+    for (std::size_t I = N; I > 0; --I)
+      if (Block[I - 1] == '\n') return From + static_cast<long>(I);
+    End = From;
+  }
+  return 0;
+}
+
+// ---- Answers.
+
+namespace {
+
+// A candidate: a record, and how it answers.
+struct TCandidate {
+  int32 Number;
+  TIntListIDX Entry;
+  TMatch Match;
+};
+
+// Keeps those whose title holds Qualifier, when some do.
+template <typename T>
+void Qualify(std::vector<T> &List, const std::string &Qualifier, const std::function<const char *(const T &)> &Title) {
+  if (Qualifier.empty()) return;
+  std::vector<T> Holding;
+  for (const T &C : List)
+    if (TextHolds(Title(C), Qualifier)) Holding.push_back(C);
+  if (!Holding.empty()) List.swap(Holding);
+}
+
+std::string Message(TListCheck C, const TIntListFiles &Files) {
+  if (C == LIST_READ_FAILED) return "cannot read the interrupt list " + Files.ListHost();
+  return std::string("the index does not match its list") + REBUILD;
+}
+
+}  // namespace
+
+TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
+                          TAnswer &Answer, std::string &Why) {
+  Answer = TAnswer();
+  // What the records tell; a few need their separator line to tell it all.
+  std::vector<TCandidate> Candidates;
+  std::vector<int32> Plain;  // Ref null: every record accepted
+  TIntListIDX Entry;
+  for (int32 N = 0; N < Files.Count(); ++N) {
+    if (!Files.Record(N, Entry)) {
+      Why = "cannot read the index " + Files.IndexHost();
+      return LOOKUP_FAILED;
+    }
+    if (!Filter.Accepts(Entry)) continue;
+    if (Ref == nullptr) {
+      Plain.push_back(N);
+      continue;
+    }
+    if (Entry.IntNo != Ref->Key.IntNo) continue;
+    bool Sure = true;
+    TEntryKey Key = RecordKey(Entry, Sure);
+    TMatch M = MATCH_NONE;
+    if (Sure) {
+      M = MatchKey(*Ref, Key);
+    } else {
+      TFound F;
+      TListCheck C = Files.Verify(N, Entry, F);
+      if (C != LIST_MATCHES) {
+        Why = Message(C, Files);
+        return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
+      }
+      M = MatchKey(*Ref, F.Key);
+    }
+    if (M != MATCH_NONE) Candidates.push_back({N, Entry, M});
+  }
+
+  // Which are shown in full and which as rows.
+  std::vector<TCandidate> Full, Rows;
+  if (Ref != nullptr) {
+    std::vector<TCandidate> Exact, More, Other;
+    for (const TCandidate &C : Candidates)
+      (C.Match == MATCH_EXACT ? Exact : C.Match == MATCH_MORE ? More : Other).push_back(C);
+    std::function<const char *(const TCandidate &)> Title = [](const TCandidate &C) { return C.Entry.Title; };
+    if (!Exact.empty()) {
+      Qualify(Exact, Ref->Qualifier, Title);
+      Qualify(More, Ref->Qualifier, Title);
+      Full = Exact;
+      Rows = More;
+    } else {
+      std::vector<TCandidate> Covering;
+      for (const TCandidate &C : Candidates)
+        if (C.Match != MATCH_EXACT) Covering.push_back(C);
+      Qualify(Covering, Ref->Qualifier, Title);
+      (Covering.size() == 1 ? Full : Rows) = Covering;
+    }
+  }
+  if (Show == SHOW_ALL_FULL) {
+    for (int32 N : Plain) {
+      Files.Record(N, Entry);
+      Full.push_back({N, Entry, MATCH_NONE});
+    }
+    Plain.clear();
+    Full.insert(Full.end(), Rows.begin(), Rows.end());
+    Rows.clear();
+    std::sort(Full.begin(), Full.end(), [](const TCandidate &A, const TCandidate &B) { return A.Number < B.Number; });
+  } else if (Show == SHOW_ALL_ROWS) {
+    Rows.insert(Rows.end(), Full.begin(), Full.end());
+    Full.clear();
+    std::sort(Rows.begin(), Rows.end(), [](const TCandidate &A, const TCandidate &B) { return A.Number < B.Number; });
+  }
+  for (const TCandidate &C : Rows) Plain.push_back(C.Number);
+  std::sort(Plain.begin(), Plain.end());
+  if (Full.empty() && Plain.empty()) return LOOKUP_NOTHING;
+
+  // Every record used is verified before anything is shown: a few by their
+  // own places, more by one walk through the list.
+  const std::size_t FEW = 16;
+  Answer.Full.resize(Full.size());
+  if (Full.size() + Plain.size() <= FEW) {
+    for (std::size_t I = 0; I < Full.size(); ++I) {
+      TListCheck C = Files.Verify(Full[I].Number, Full[I].Entry, Answer.Full[I]);
+      if (C != LIST_MATCHES) {
+        Why = Message(C, Files);
+        return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
+      }
+    }
+    for (int32 N : Plain) {
+      TFound F;
+      if (!Files.Record(N, Entry)) {
+        Why = "cannot read the index " + Files.IndexHost();
+        return LOOKUP_FAILED;
+      }
+      TListCheck C = Files.Verify(N, Entry, F);
+      if (C != LIST_MATCHES) {
+        Why = Message(C, Files);
+        return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
+      }
+      if (KeyColumns(F.Separator) != SeparatorOf(Entry)) Answer.RowSeparators.push_back({N, KeyColumns(F.Separator)});
+      Answer.Rows.push_back(N);
+    }
+    return LOOKUP_FOUND;
+  }
+  TListWalk Walk = Files.Walk();
+  std::size_t F = 0, P = 0;
+  while (F < Full.size() || P < Plain.size()) {
+    bool TakeFull = P >= Plain.size() || (F < Full.size() && Full[F].Number < Plain[P]);
+    int32 N = TakeFull ? Full[F].Number : Plain[P];
+    TFound Found;
+    if (TakeFull) {
+      Entry = Full[F].Entry;
+    } else if (!Files.Record(N, Entry)) {
+      Why = "cannot read the index " + Files.IndexHost();
+      return LOOKUP_FAILED;
+    }
+    TListCheck C = Walk.Check(Entry, Found.Separator, Found.TitleStart);
+    if (C != LIST_MATCHES) {
+      Why = Message(C, Files);
+      return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
+    }
+    if (TakeFull) {
+      Found.Number = N;
+      Found.Entry = Entry;
+      TakeEntryKey(Found.Separator, Found.Key);
+      Answer.Full[F++] = Found;
+    } else {
+      if (KeyColumns(Found.Separator) != SeparatorOf(Entry))
+        Answer.RowSeparators.push_back({N, KeyColumns(Found.Separator)});
+      Answer.Rows.push_back(N);
+      ++P;
+    }
+  }
+  return LOOKUP_FOUND;
+}
+
+bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found) {
+  if (I >= Answer.Rows.size()) return false;
+  int32 N = Answer.Rows[I];
+  if (!Files.Record(N, Found.Entry)) return false;
+  Found.Number = N;
+  Found.TitleStart = -1;
+  std::string Columns = SeparatorOf(Found.Entry);
+  auto Other = std::lower_bound(Answer.RowSeparators.begin(), Answer.RowSeparators.end(), N,
+                                [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
+  if (Other != Answer.RowSeparators.end() && Other->first == N) Columns = Other->second;
+  std::memset(Found.Separator, 0, sizeof Found.Separator);
+  std::memcpy(Found.Separator, Columns.data(), Columns.size());
+  if (!TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
+  return true;
+}
+
+std::string EntryRow(const TFound &Found) {
+  const char *S = Found.Separator;
+  std::size_t Len = std::strlen(S);
+  auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(S + At, 2); };
+  char IntNo[8];
+  std::snprintf(IntNo, sizeof IntNo, "%02X", Found.Entry.IntNo);
+  std::string Row = std::string("INT ") + IntNo + " - ";
+  bool AH = Hex2(SEPARATOR_AH), AL = Hex2(SEPARATOR_AL);
+  if (AH && AL)
+    Row += "AX=" + std::string(S + SEPARATOR_AH, 4) + " ";
+  else if (AH)
+    Row += "AH=  " + std::string(S + SEPARATOR_AH, 2) + " ";
+  else if (AL)
+    Row += "AL=  " + std::string(S + SEPARATOR_AL, 2) + " ";
+  else
+    Row += std::string(8, ' ');
+  // The second register as the separator line names it.
+  std::string Value;
+  for (std::size_t I = SEPARATOR_SECVALUE; I < SEPARATOR_END && I < Len && S[I] != '-'; ++I) Value += S[I];
+  if (Len >= SEPARATOR_SECVALUE && (Value.size() == 2 || Value.size() == 4))
+    Row += "; " + std::string(S + SEPARATOR_SECREG, 2) + (Value.size() == 2 ? "=  " : "=") + Value + " ";
+  else
+    Row += std::string(10, ' ');
+  Row += " - ";
+  if (Found.Entry.Special[0] != '\0') Row += std::string(Found.Entry.Special) + " - ";
+  return Row + Found.Entry.Title;
+}
+
+std::string CutForMessage(const std::string &Text, std::size_t Max) {
+  if (Text.size() <= Max) return Text;
+  return Text.substr(0, Max > 3 ? Max - 3 : 0) + "...";
+}

@@ -1,0 +1,201 @@
+// LOOKUP: the references of the interrupt list, and the entries and tables
+// that answer them.
+//
+// How to use it:
+//
+//   TReference Ref;
+//   if (!ParseReference("INT 21/AX=4C00h\"DOS\"", Ref)) ... // not a reference
+//
+//   TIntListFiles Files;                  // the list and its index
+//   std::string Why;
+//   if (!Files.Open(ListName, IndexName, Why)) ...  // Why: one line to show
+//
+//   // Entries (Ref.Kind == REF_INT): found through the index, every one
+//   // verified against the list before the call returns.
+//   TAnswer Answer;
+//   TLookupStatus S = FindEntries(Files, &Ref, TFilter(), SHOW_BY_RULE, Answer, Why);
+//   // LOOKUP_FOUND: Answer.Full are shown in full, Answer.Rows as rows;
+//   // LOOKUP_NOTHING: no entry; LOOKUP_STALE / LOOKUP_FAILED: Why tells.
+//   for (const TFound &F : Answer.Full) {
+//     std::string Row = EntryRow(F);                   // the summary row
+//     Files.EntryLines(F, [](const std::string &Line) { ... });  // its lines
+//   }
+//   TFound R;
+//   for (std::size_t I = 0; I < Answer.Rows.size(); ++I)
+//     if (AnswerRow(Files, Answer, I, R)) ... EntryRow(R) ...
+//
+//   // Tables (Ref.Kind == REF_TABLE): their lines, straight from the list.
+//   bool Found = Files.TableLines(Ref.Table, [](const std::string &Line) { ... });
+//
+// Keys and matching on their own: TakeEntryKey() gives the key of a
+// separator line, MatchKey() tells how a key answers a reference.
+//
+// Texts are code page 437 as the list holds them; lines come without their
+// line end (and without CRs).
+#ifndef INTSHOW_LOOKUP_H
+#define INTSHOW_LOOKUP_H
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "COMMON/TYPES.H"
+#include "PLATFORM/STREAM.H"
+#include "TOOLBOX/INTLIST/INDEX.H"
+#include "TOOLBOX/INTLIST/INTLIST.H"
+
+// One register and its value. AX, BX, CX and DX never stand here: they are
+// kept as their halves (AH and AL...).
+struct TRegister {
+  char Name[4];  // upper case: "AH", "SI", "SF", "VX", "EAX"...
+  word32 Value;
+};
+
+// The key of an entry, or what a reference names: the interrupt, then the
+// registers in the order named.
+struct TEntryKey {
+  int IntNo = -1;
+  int Count = 0;
+  TRegister Regs[8];
+
+  bool Add(const char *Name, word32 Value);  // false when full or named twice
+  const TRegister *Find(const char *Name) const;
+};
+
+// The key of the entry that the separator line Line opens: interrupt at
+// columns 10-11, AH at 12-13 and AL at 14-15 where they are hex digits, a
+// second register named at 16-17 with its value at 18-21. False when Line
+// is no separator line.
+bool TakeEntryKey(const char *Line, TEntryKey &Key);
+
+enum TReferenceKind { REF_INT, REF_TABLE };
+
+struct TReference {
+  TReferenceKind Kind = REF_INT;
+  TEntryKey Key;           // REF_INT
+  std::string FirstReg;    // the first register named ("AX", "AL"...), or empty
+  std::string Qualifier;   // the text in double quotes, or empty
+  long Table = -1;         // REF_TABLE: the table's number
+  std::string Text;        // written the list's way: "INT 21/AX=4C00h", "#01395"
+};
+
+// "INT 21/AX=4B00h", "INT 2D/AL=00h\"DTown\"", "int 14h/ah=06h", "21 4C",
+// "21/4C", "2F/AX=1680h", "21", "#01395": case and "h" as you like. The
+// words of a command line may be joined with blanks. False when Text is no
+// reference.
+bool ParseReference(const std::string &Text, TReference &Ref);
+
+// How the key of an entry answers a reference of the same interrupt.
+enum TMatch {
+  MATCH_NONE,
+  MATCH_EXACT,    // the same registers with the same values
+  MATCH_MORE,     // every register of the reference, and more
+  MATCH_INEXACT,  // agrees on every register both name, and names the
+                  // reference's first register (AX=4C00h and AH=4Ch)
+};
+TMatch MatchKey(const TReference &Ref, const TEntryKey &Key);
+
+// True when Title holds Text, ASCII letters in any case.
+bool TextHolds(const char *Title, const std::string &Text);
+
+// What narrows every answer down: category and a text of the title.
+struct TFilter {
+  char Category = '\0';  // '\0': any
+  std::string Search;    // code page 437; empty: any
+  bool Accepts(const TIntListIDX &Entry) const;
+};
+
+// One entry found, verified against the list.
+struct TFound {
+  int32 Number = 0;   // its record in the index
+  TIntListIDX Entry;  // the record
+  TEntryKey Key;      // from its separator line
+  char Separator[LINE_SIZE];
+  long TitleStart = 0;  // the offset of its title line in the list
+};
+
+enum TLookupStatus { LOOKUP_FOUND, LOOKUP_NOTHING, LOOKUP_STALE, LOOKUP_FAILED };
+
+// The list and its index, open for reading. Names are DOS names (see
+// PLATFORM/DOSNAME.H); messages name the host's files.
+class TIntListFiles {
+ public:
+  TIntListFiles() = default;
+  TIntListFiles(const TIntListFiles &) = delete;
+  TIntListFiles &operator=(const TIntListFiles &) = delete;
+  ~TIntListFiles();
+
+  // Opens both and checks that the index can belong to the list (times,
+  // sizes, count). False with a one-line message otherwise; Stale then
+  // tells whether running intscan again mends it.
+  bool Open(const char *ListName, const char *IndexName, std::string &Why, bool *Stale = nullptr);
+  int32 Count() const { return Entries; }
+
+  // Record N of the index. False when it cannot be read.
+  bool Record(int32 N, TIntListIDX &Entry);
+
+  // Verifies Entry (record N) against the list, by its own place; Found
+  // receives all of it.
+  TListCheck Verify(int32 N, const TIntListIDX &Entry, TFound &Found);
+
+  // Starts a walk through the list from its start (see TListWalk).
+  TListWalk Walk();
+
+  // Hands the lines of an entry to Line: from its title line as it stands
+  // to the line before the next separator line. False on a read failure.
+  bool EntryLines(const TFound &Found, const std::function<void(const std::string &)> &Line);
+
+  // Hands the lines of table Number to Line: from the line that holds
+  // "(Table nnnnn)" (and the caption line before it when it ends in ':') to
+  // the line before the next empty line or separator line. False when
+  // there is no such table; ReadFailed tells a failing read.
+  bool TableLines(long Number, const std::function<void(const std::string &)> &Line, bool *ReadFailed = nullptr);
+
+  // The host names, for messages.
+  const std::string &ListHost() const { return ListHostName; }
+  const std::string &IndexHost() const { return IndexHostName; }
+
+  TStream *ListText() { return Text; }  // the list as text, for a walk
+
+ private:
+  long LineStartOfRaw(long At);  // the start of the line that holds byte At; -1: unreadable
+  TStream *Text = nullptr, *Raw = nullptr, *Index = nullptr;
+  int32 Entries = 0;
+  long long ListSize = 0;
+  std::string ListHostName, IndexHostName;
+};
+
+// The entries that answer a reference, every one verified against the list.
+// Full: the entries shown in full, with their separator line and title
+// start. Rows: the record numbers of the entries shown as rows, in index
+// order (read them back with AnswerRow).
+struct TAnswer {
+  std::vector<TFound> Full;
+  std::vector<int32> Rows;
+  std::vector<std::pair<int32, std::string>> RowSeparators;  // where the record does not tell all of the key
+};
+
+// Ref (REF_INT): the exact matches in Full and the entries with more
+// registers in Rows; without an exact match, a single other match in Full,
+// several in Rows. Ref null: every entry that Filter accepts, in Rows (-l,
+// -s). Show says whether full or rows are forced. Every record the answer
+// uses is verified before the call returns: a few by their own place, more
+// by one walk through the list front to back.
+enum TShow { SHOW_BY_RULE, SHOW_ALL_FULL, SHOW_ALL_ROWS };
+TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
+                          TAnswer &Answer, std::string &Why);
+
+// Row I of Answer, read back from the index: Found gets the record and the
+// key; its Separator holds the columns of the key only, TitleStart is -1.
+bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found);
+
+// The summary row of an entry, without line end: "INT 21 - AH=  4C" and
+// its second register as the separator line has them, the flag word, the
+// title.
+std::string EntryRow(const TFound &Found);
+
+// Text cut to at most Max characters for a message ("..." at the cut).
+std::string CutForMessage(const std::string &Text, std::size_t Max = 60);
+
+#endif
