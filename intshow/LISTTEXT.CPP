@@ -36,7 +36,8 @@ std::string TListText::Line(std::size_t N) const {
 
 bool TListText::IsSeparator(std::size_t N) const {
   const TListLine &L = Lines[N];
-  return L.End - L.Start >= 8 && std::memcmp(Bytes.data() + L.Start, "--------", 8) == 0;
+  return L.End - L.Start >= INTLIST_SEPARATOR_LENGTH &&
+         std::memcmp(Bytes.data() + L.Start, INTLIST_SEPARATOR, INTLIST_SEPARATOR_LENGTH) == 0;
 }
 
 std::size_t TListText::SectionAt(std::size_t Offset) const {
@@ -65,9 +66,9 @@ bool SameAnyCase(const std::string &A, const std::string &B) {
 
 // The number of "(Table nnnnn)" in Line, or an empty text.
 std::string TableMarker(const std::string &Line) {
-  std::size_t At = Line.find("(Table ");
+  std::size_t At = Line.find(INTLIST_TABLE_MARKER);
   if (At == std::string::npos) return std::string();
-  std::size_t Start = At + 7, End = Line.find(')', Start);
+  std::size_t Start = At + sizeof INTLIST_TABLE_MARKER - 1, End = Line.find(')', Start);
   if (End == std::string::npos || End == Start || End - Start > 8) return std::string();
   std::string Number = Line.substr(Start, End - Start);
   for (char C : Number)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "TOOLBOX/INTLIST/INTLIST.H"
+
 // One line: byte offsets in the file as stored. End stands before the line
 // end (and before any CR in front of it).
 struct TListLine {
@@ -58,9 +60,5 @@ class TListText {
  private:
   void Split();
 };
-
-// Positions of a separator line.
-const std::size_t SEPARATOR_CATEGORY = 8;
-const std::size_t SEPARATOR_TYPE = 10;  // the interrupt number, or a companion list's type letter
 
 #endif

@@ -10,11 +10,26 @@
 
 #include "PLATFORM/BREAK.H"
 #include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/DOSNAME.H"
+#include "TOOLBOX/INTLIST/INDEX.H"
 
 namespace fs = std::filesystem;
 
 const char SITE_WORK_FOLDER[] = ".intshow-site.new";
 const char SITE_MANIFEST[] = ".intshow-site";
+
+void TSiteLists::SetInterrupts(TListText Text) {
+  Interrupts = std::move(Text);
+  InterruptKeys.assign(Interrupts.Sections.size(), TEntryKey());
+  for (auto &E : EntriesOf) E.clear();
+  for (std::size_t S = 0; S < Interrupts.Sections.size(); ++S) {
+    const TListSection &Sec = Interrupts.Sections[S];
+    if (Sec.Preamble) continue;
+    std::string Line = Interrupts.Line(Sec.FirstLine);
+    if (TakeEntryKey(Line.c_str(), InterruptKeys[S]) && InterruptKeys[S].IntNo >= 0 && InterruptKeys[S].IntNo < 256)
+      EntriesOf[InterruptKeys[S].IntNo].push_back(S);
+  }
+}
 
 void TSiteLists::SetCompanion(int N, TListText Text) {
   Companions[N] = std::move(Text);
@@ -50,13 +65,76 @@ bool TCompanionResolver::Resolve(const TSiteLists &Lists, const TSiteContext &, 
 
 bool TTableResolver::Resolve(const TSiteLists &Lists, const TSiteContext &, const std::string &Reference,
                              TSiteTarget &Target) const {
-  if (Reference.size() != 6 || Reference[0] != '#') return false;
-  for (std::size_t I = 1; I < 6; ++I)
-    if (Reference[I] < '0' || Reference[I] > '9') return false;
-  std::size_t T = Lists.Interrupts.FindTable(Reference.substr(1));
+  TReference Ref;
+  if (Reference.empty() || Reference[0] != '#' || !ParseReference(Reference, Ref) || Ref.Kind != REF_TABLE)
+    return false;
+  char Number[16];
+  std::snprintf(Number, sizeof Number, "%05ld", Ref.Table);
+  std::size_t T = Lists.Interrupts.FindTable(Number);
   if (T == std::string::npos) return false;
   Target = {SITE_INTERRUPTS, true, T};
   return true;
+}
+
+namespace {
+
+// "AH=26h", "AX=4B00h", "BL=02h": an item that names registers only.
+bool Relative(const std::string &Item) {
+  std::size_t Eq = Item.find('=');
+  if (Eq < 2 || Eq > 3) return false;
+  for (std::size_t I = 0; I < Eq; ++I) {
+    char C = Item[I];
+    if (!((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (I > 0 && C >= '0' && C <= '9'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TInterruptResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+                                 TSiteTarget &Target) const {
+  std::string Text = Reference;
+  if (Text.compare(0, 4, "INT ") != 0 && Text.compare(0, 4, "int ") != 0) {
+    // A relative item takes the interrupt of the entry it stands in.
+    if (Where.List != SITE_INTERRUPTS || !Relative(Text) || Where.Section >= Lists.InterruptKeys.size()) return false;
+    int IntNo = Lists.InterruptKeys[Where.Section].IntNo;
+    if (IntNo < 0) return false;
+    char Head[16];
+    std::snprintf(Head, sizeof Head, "INT %02X/", IntNo);
+    Text = Head + Text;
+  }
+  TReference Ref;
+  if (!ParseReference(Text, Ref) || Ref.Kind != REF_INT || Ref.Key.IntNo < 0 || Ref.Key.IntNo > 255) return false;
+  // The exact matches, else those the reference covers; a qualifier keeps
+  // those whose title holds it, when some do.
+  std::vector<std::size_t> Exact, Covered;
+  for (std::size_t S : Lists.EntriesOf[Ref.Key.IntNo]) {
+    TMatch M = MatchKey(Ref, Lists.InterruptKeys[S]);
+    if (M == MATCH_EXACT) Exact.push_back(S);
+    else if (M != MATCH_NONE) Covered.push_back(S);
+  }
+  std::vector<std::size_t> &Found = Exact.empty() ? Covered : Exact;
+  if (Found.empty()) return false;
+  std::size_t Pick = Found.front();
+  if (!Ref.Qualifier.empty()) {
+    for (std::size_t S : Found) {
+      const TListSection &Sec = Lists.Interrupts.Sections[S];
+      if (Sec.FirstLine + 1 < Sec.EndLine && TextHolds(Lists.Interrupts.Line(Sec.FirstLine + 1).c_str(), Ref.Qualifier)) {
+        Pick = S;
+        break;
+      }
+    }
+  }
+  Target = {SITE_INTERRUPTS, false, Pick};
+  return true;
+}
+
+std::unique_ptr<TSiteResolver> MakeSiteResolver() {
+  std::unique_ptr<TResolverChain> Chain(new TResolverChain);
+  Chain->Add(std::unique_ptr<TSiteResolver>(new TCompanionResolver));
+  Chain->Add(std::unique_ptr<TSiteResolver>(new TTableResolver));
+  Chain->Add(std::unique_ptr<TSiteResolver>(new TInterruptResolver));
+  return std::unique_ptr<TSiteResolver>(Chain.release());
 }
 
 bool TResolverChain::Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
@@ -81,9 +159,10 @@ std::string Hex2(int N) {
 }  // namespace
 
 bool InterruptKey(const std::string &Sep, int &IntNo, std::string &Key) {
-  if (Sep.size() < 12 || Sep.compare(0, 8, "--------") != 0 || Sep[SEPARATOR_CATEGORY] == '!') return false;
-  if (!IsHex(Sep[10]) || !IsHex(Sep[11])) return false;
-  IntNo = std::stoi(Sep.substr(10, 2), nullptr, 16);
+  if (Sep.size() < SEPARATOR_AH || !IsSeparatorLine(Sep.c_str()) || Sep[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY)
+    return false;
+  if (!IsHex(Sep[SEPARATOR_INTNO]) || !IsHex(Sep[SEPARATOR_INTNO + 1])) return false;
+  IntNo = std::stoi(Sep.substr(SEPARATOR_INTNO, 2), nullptr, 16);
   Key = "INT " + Hex2(IntNo);
   auto Hex = [&](std::size_t At, std::size_t Len) {
     if (Sep.size() < At + Len) return false;
@@ -96,18 +175,18 @@ bool InterruptKey(const std::string &Sep, int &IntNo, std::string &Key) {
     for (char &C : S) C = Upper(C);
     return S;
   };
-  if (Hex(12, 4))
-    Key += "/AX=" + Text(12, 4) + "h";
-  else if (Hex(12, 2))
-    Key += "/AH=" + Text(12, 2) + "h";
-  else if (Hex(14, 2))
-    Key += "/AL=" + Text(14, 2) + "h";
-  if (Sep.size() >= 18 && Sep[16] != '-' && Sep[17] != '-') {
-    std::string Reg = Text(16, 2);
-    if (Hex(18, 4))
-      Key += "/" + Reg + "=" + Text(18, 4) + "h";
-    else if (Hex(18, 2))
-      Key += "/" + Reg + "=" + Text(18, 2) + "h";
+  if (Hex(SEPARATOR_AH, 4))
+    Key += "/AX=" + Text(SEPARATOR_AH, 4) + "h";
+  else if (Hex(SEPARATOR_AH, 2))
+    Key += "/AH=" + Text(SEPARATOR_AH, 2) + "h";
+  else if (Hex(SEPARATOR_AL, 2))
+    Key += "/AL=" + Text(SEPARATOR_AL, 2) + "h";
+  if (Sep.size() >= SEPARATOR_SECVALUE && Sep[SEPARATOR_SECREG] != '-' && Sep[SEPARATOR_SECREG + 1] != '-') {
+    std::string Reg = Text(SEPARATOR_SECREG, 2);
+    if (Hex(SEPARATOR_SECVALUE, 4))
+      Key += "/" + Reg + "=" + Text(SEPARATOR_SECVALUE, 4) + "h";
+    else if (Hex(SEPARATOR_SECVALUE, 2))
+      Key += "/" + Reg + "=" + Text(SEPARATOR_SECVALUE, 2) + "h";
   }
   return true;
 }
@@ -269,7 +348,7 @@ void TLayout::Place(int List) {
       if (!Sec.Preamble && InterruptKey(Sep, IntNo, Key)) {
         Page = "int" + Lower(Hex2(IntNo)) + ".html";
         PageFor(Page, "INT " + Hex2(IntNo), List);
-        Id = IdFrom(Sep.substr(10, 12));
+        Id = IdFrom(Sep.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO));
         // The title line without "INT nn": its flag word and title.
         std::string Rest = Title.compare(0, 4, "INT ") == 0 && Title.size() >= 6 ? Title.substr(6) : " - " + Title;
         Heading = Key + Rest;
@@ -811,4 +890,25 @@ bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std
   }
   fs::remove_all(Work, E);
   return true;
+}
+
+bool BuildSite(const std::string &Dir, std::string &Why) {
+  static TSiteLists Lists;  // large: kept off the stack
+  char Name[INTLIST_NAME_SIZE];
+  IntListFileName(Name, INTLIST_LIST_FILE);
+  TListText Text;
+  if (Name[0] == '\0' || !Text.Load(Name)) {
+    std::string Host;
+    if (!DosNameToHost(Name, false, Host)) Host = Name;
+    Why = "no interrupt list " + Host;
+    return false;
+  }
+  Lists.SetInterrupts(std::move(Text));
+  for (int C = 0; C < COMPANION_COUNT; ++C) {
+    IntListFileName(Name, COMPANION_LISTS[C].File);
+    TListText Companion;
+    if (Name[0] != '\0' && Companion.Load(Name)) Lists.SetCompanion(C, std::move(Companion));
+  }
+  std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
+  return WriteSite(Lists, *Resolver, Dir, Why);
 }

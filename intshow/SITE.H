@@ -16,6 +16,7 @@
 
 #include "COMPANION.H"
 #include "LISTTEXT.H"
+#include "LOOKUP.H"
 
 // A place in the site: a section of a list, or a table of it.
 struct TSiteTarget {
@@ -52,7 +53,14 @@ class TSiteLists {
   TListText Companions[COMPANION_COUNT];
   std::vector<TCompanionEntry> CompanionIndex[COMPANION_COUNT];
 
+  // The keys of the interrupt list's entries (from their separator lines),
+  // and the entries of each interrupt, in list order.
+  std::vector<TEntryKey> InterruptKeys;
+  std::vector<std::size_t> EntriesOf[256];
+
   const TListText &List(int N) const { return N == SITE_INTERRUPTS ? Interrupts : Companions[N]; }
+  // Takes the interrupt list's text and indexes its entries.
+  void SetInterrupts(TListText Text);
   // Takes a companion list's text and indexes its entries.
   void SetCompanion(int N, TListText Text);
 };
@@ -71,6 +79,19 @@ class TTableResolver : public TSiteResolver {
   bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
                TSiteTarget &Target) const override;
 };
+
+// References to interrupt entries, by intshow's lookup rules: "INT 21/AH=4Ch",
+// "INT 2D/AL=00h\"DTown\"", and in the interrupt list the relative items
+// ("AH=26h": the interrupt of the entry it stands in). The first exact
+// match, else the first of the entries the reference covers.
+class TInterruptResolver : public TSiteResolver {
+ public:
+  bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+               TSiteTarget &Target) const override;
+};
+
+// All of the above: companion references, tables, interrupt references.
+std::unique_ptr<TSiteResolver> MakeSiteResolver();
 
 // Asks each resolver in turn.
 class TResolverChain : public TSiteResolver {
@@ -95,6 +116,10 @@ bool InterruptKey(const std::string &Separator, int &IntNo, std::string &Key);
 // new one has not are removed, other files are left alone. False, with Why
 // set, on a failure: the earlier site is then as it was.
 bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why);
+
+// intshow --html: the site of the interrupt list below KarvoPath and of the
+// companion lists found beside it, read from the lists themselves.
+bool BuildSite(const std::string &Dir, std::string &Why);
 
 // The folder inside Dir where a site is made, and the file that names the
 // files of the site in Dir.

@@ -10,7 +10,9 @@
 
 inline void LoadFixture(TSiteLists &Lists) {
   std::string Samples = SAMPLE_DIR;
-  Lists.Interrupts.Load(std::string(FIXTURE_DIR) + "/INTERRUP.LST");
+  TListText Interrupts;
+  Interrupts.Load(std::string(FIXTURE_DIR) + "/INTERRUP.LST");
+  Lists.SetInterrupts(std::move(Interrupts));
   for (int C = 0; C < COMPANION_COUNT; ++C) {
     TListText Text;
     if (Text.Load(Samples + "/" + COMPANION_LISTS[C].File)) Lists.SetCompanion(C, std::move(Text));
@@ -18,13 +20,8 @@ inline void LoadFixture(TSiteLists &Lists) {
 }
 
 inline const TSiteResolver *FixtureResolver() {
-  static std::unique_ptr<TResolverChain> Chain;
-  if (!Chain) {
-    Chain.reset(new TResolverChain);
-    Chain->Add(std::unique_ptr<TSiteResolver>(new TCompanionResolver));
-    Chain->Add(std::unique_ptr<TSiteResolver>(new TTableResolver));
-  }
-  return Chain.get();
+  static std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
+  return Resolver.get();
 }
 
 #endif
