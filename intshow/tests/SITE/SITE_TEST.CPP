@@ -119,6 +119,15 @@ TEST_F(Site, ReferencesBecomeTheLinksTheLookupNames) {
            "(see <a href=\"ports.html#PORT-0061\">PORT 0061h</a> and <a href=\"ports.html#TP0002\">#P0002</a>",
        })
     EXPECT_NE(Int21.find(Link), std::string::npos) << Link;
+  // Interrupt references by the lookup's rules; a relative item takes the
+  // interrupt of its entry.
+  for (const char *Link : {"SeeAlso: <a href=\"#2126\">AH=26h</a>,<a href=\"#2131\">AH=31h</a>,<a href=\"#214C\">AH=4Ch</a>,"
+                           "<a href=\"int20.html#20\">INT 20</a>",
+                           "SeeAlso: <a href=\"#2100\">AH=00h</a>,<a href=\"#214C\">AH=4Ch</a>,INT 27&quot;tsr&quot;"})
+    EXPECT_NE(Int21.find(Link), std::string::npos) << Link;
+  EXPECT_NE(Page("int20.html").find("<a href=\"int21.html#2100\">INT 21/AH=00h</a>"), std::string::npos);
+  EXPECT_NE(Page("ports.html").find("<a href=\"int09.html#09\">INT 09</a>"), std::string::npos);
+  EXPECT_NE(Page("memory.html").find("<a href=\"int14.html#1400\">INT 14/AH=00h</a>"), std::string::npos);
   // A table in the text of an entry: its anchor stands on its caption line.
   EXPECT_NE(Int21.find("<span id=\"T01002\"></span>Format of Program Segment Prefix:"), std::string::npos);
   EXPECT_NE(Int21.find("<span id=\"T01001\"></span>Values for the return code:"), std::string::npos);
