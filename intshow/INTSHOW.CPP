@@ -122,6 +122,7 @@ std::string ToCodePage(const std::string &Text) {
 
 struct TOptions {
   TFilter Filter;
+  std::string Search;  // as given, for messages
   bool List = false;
   bool HaveRef = false;
   TReference Ref;
@@ -166,6 +167,7 @@ TOptions ReadOptions(int Argc, char **Argv) {
         Rows = true;
         break;
       case 's':
+        O.Search = optarg;
         O.Filter.Search = ToCodePage(optarg);
         if (O.Filter.Search.empty()) UsageError("the search text is empty");
         break;
@@ -244,7 +246,7 @@ int main(int argc, char **argv) {
   if (!O.Html.empty()) WriteHtml(O.Html);
   if (!O.Companion.empty()) ShowCompanion(O);
 
-  static TIntListFiles Files;  // stays open while a failure ends the run
+  TIntListFiles Files;  // a failure ends the run with it open: the platform closes its streams
   std::string Why;
   if (!Files.Open(ListName, IndexName, Why)) Fail(Why);
 
@@ -263,7 +265,7 @@ int main(int argc, char **argv) {
     if (S == LOOKUP_STALE || S == LOOKUP_FAILED) Fail(Why);
     if (S == LOOKUP_NOTHING) {
       if (O.HaveRef) Fail("no entry for " + CutForMessage(O.Ref.Text), EXIT_NOTHING);
-      if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Filter.Search), EXIT_NOTHING);
+      if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Search), EXIT_NOTHING);
       Fail("no entry", EXIT_NOTHING);
     }
     bool First = true;

@@ -100,7 +100,8 @@ std::string KeyColumns(const char *Separator) { return std::string(Separator, st
 
 std::string HostName(const char *DosName) {
   std::string Host;
-  if (!DosNameToHost(DosName, false, Host)) Host = DosName;
+  // A file that is not there is named as it would be created.
+  if (!DosNameToHost(DosName, true, Host)) Host = DosName;
   return Host;
 }
 
@@ -171,8 +172,10 @@ bool ParseReference(const std::string &Input, TReference &Ref) {
   // At most one qualifier, in double quotes, at the end.
   std::size_t Quote = Text.find('"');
   if (Quote != std::string::npos) {
+    // A quote left open runs to the end.
     std::size_t Close = Text.find('"', Quote + 1);
-    if (Close == std::string::npos || Close + 1 != Text.size() || Close == Quote + 1) return false;
+    if (Close == std::string::npos) Close = Text.size();
+    if ((Close + 1 < Text.size()) || Close == Quote + 1) return false;
     Ref.Qualifier = Text.substr(Quote + 1, Close - Quote - 1);
     Text.erase(Quote);
   }
@@ -188,6 +191,7 @@ bool ParseReference(const std::string &Input, TReference &Ref) {
     }
   }
   if (!Parts.empty() && Parts[0] == "INT") Parts.erase(Parts.begin());
+  else if (!Parts.empty() && Parts[0].compare(0, 3, "INT") == 0) Parts[0].erase(0, 3);  // "INT21"
   std::string Number;
   if (Parts.empty() || !TakeValue(Parts[0], 2, Number)) return false;
   Ref.Key.IntNo = static_cast<int>(HexOf(Number.data(), Number.size()));

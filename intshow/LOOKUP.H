@@ -118,7 +118,9 @@ struct TFound {
 enum TLookupStatus { LOOKUP_FOUND, LOOKUP_NOTHING, LOOKUP_STALE, LOOKUP_FAILED };
 
 // The list and its index, open for reading. Names are DOS names (see
-// PLATFORM/DOSNAME.H); messages name the host's files.
+// PLATFORM/DOSNAME.H); messages name the host's files. The streams are
+// closed by the destructor, or by the platform at the program's end: never
+// make one static (it would close them a second time).
 class TIntListFiles {
  public:
   TIntListFiles() = default;

@@ -1,5 +1,7 @@
 // libFuzzer target: arbitrary bytes as the interrupt list, through the real
-// scan, record and description code.
+// scan, record and description code; and every record of the fresh index
+// back through the reader's verification, by its own place and by a walk
+// through the list.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "COMMON/ERROR.H"
 #include "SCAN.H"
+#include "TOOLBOX/INTLIST/INTLIST.H"
 
 namespace {
 
@@ -109,5 +112,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   for (std::size_t N; (N = std::fread(Chunk, 1, sizeof Chunk, Again)) > 0;) Index.append(Chunk, N);
   std::fclose(Again);
   if (Index.substr(4) != PlainScan()) std::abort();
+
+  // The reader's verification accepts every record of the fresh index.
+  TStream *Text = StreamOpen(ListName.c_str(), "rt");
+  TStream *Raw = StreamOpen(ListName.c_str(), "rb");
+  TStream *WalkText = StreamOpen(ListName.c_str(), "rt");
+  if (Text == nullptr || Raw == nullptr || WalkText == nullptr) std::abort();
+  TListWalk Walk(WalkText);
+  for (std::size_t At = 4; At + INTLIST_IDX_SIZE <= Index.size(); At += INTLIST_IDX_SIZE) {
+    TIntListIDX E;
+    IntListIDXFromBytes(reinterpret_cast<const byte *>(Index.data() + At), E);
+    char Separator[LINE_SIZE];
+    long TitleStart = -1;
+    if (CheckListEntry(Text, Raw, E, Separator, TitleStart) != LIST_MATCHES) std::abort();
+    if (TitleStart < 0 || TitleStart >= E.Position || !IsSeparatorLine(Separator)) std::abort();
+    long WalkStart = -1;
+    if (Walk.Check(E, Separator, WalkStart) != LIST_MATCHES || WalkStart != TitleStart) std::abort();
+  }
+  StreamClose(Text);
+  StreamClose(Raw);
+  StreamClose(WalkText);
   return 0;
 }

@@ -39,6 +39,9 @@ TEST(Lookup, ReferenceForms) {
       {"1a b1", "1A AH=B1", "AH", "", "INT 1A/AH=B1h"},
       {"INT 21/AH=3Fh\"DOS\"", "21 AH=3F", "AH", "DOS", "INT 21/AH=3Fh\"DOS\""},
       {"INT 03\"CPU\"", "03", "", "CPU", "INT 03\"CPU\""},
+      {"INT21/AH=5Dh", "21 AH=5D", "AH", "", "INT 21/AH=5Dh"},
+      {"INT 15h/E909h", "15 AH=E9 AL=9", "AX", "", "INT 15/AX=E909h"},
+      {"INT 2F/AH=96h\"VHRBIOS.SYS", "2F AH=96", "AH", "VHRBIOS.SYS", "INT 2F/AH=96h\"VHRBIOS.SYS\""},
       {"INT 2D/AL=00h\"DTown\"", "2D AL=0", "AL", "DTown", "INT 2D/AL=00h\"DTown\""},
       {"INT 60/DI=0601h", "60 DI=601", "DI", "", "INT 60/DI=0601h"},
       {"INT 65/SI=0003h", "65 SI=3", "SI", "", "INT 65/SI=0003h"},
@@ -68,7 +71,7 @@ TEST(Lookup, ReferenceForms) {
 
 TEST(Lookup, WhatIsNoReference) {
   for (const char *Text : {"", "INT", "XYZ", "123", "21 4", "21 ABCDE", "21/AH=4C00h", "21/AL=4C00", "21/XY=12h",
-                           "21 4C 01 02", "21/BX", "G1", "21/AH=4Ch/AH=4Dh", "21/AX=4C00h/AL=01h", "INT 21\"open",
+                           "21 4C 01 02", "21/BX", "G1", "21/AH=4Ch/AH=4Dh", "21/AX=4C00h/AL=01h", "INT 21\"",
                            "INT 21\"\"", "INT 21\"A\"B", "#", "#123456", "#12a", "21/AH=4Ch 4C"}) {
     TReference Ref;
     EXPECT_FALSE(ParseReference(Text, Ref)) << Text;
