@@ -37,7 +37,7 @@ void TSiteLists::SetCompanion(int N, TListText Text) {
   CompanionIndex[N] = CompanionEntries(Companions[N], N);
 }
 
-bool TCompanionResolver::Resolve(const TSiteLists &Lists, const TSiteContext &, const std::string &Reference,
+bool TCompanionResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
                                  TSiteTarget &Target) const {
   int List = -1;
   std::string Number;
@@ -49,7 +49,13 @@ bool TCompanionResolver::Resolve(const TSiteLists &Lists, const TSiteContext &, 
     return true;
   }
   TCompanionRef Ref;
-  if (!ParseCompanionReference(Reference, Ref) || !Lists.HasCompanion[Ref.Key.List]) return false;
+  bool Taken = ParseCompanionReference(Reference, Ref);
+  // In a companion list a SeeAlso item may name a key of the same list
+  // without its word ("F000h:FFE0h" in the memory list).
+  if (!Taken && Where.List >= 0 && !Reference.empty() && Reference[0] != '@')
+    Taken = ParseCompanionReference(std::string(COMPANION_LISTS[Where.List].Word) + " " + Reference, Ref) &&
+            Ref.Key.List == Where.List;
+  if (!Taken || !Lists.HasCompanion[Ref.Key.List]) return false;
   const std::vector<TCompanionEntry> &Entries = Lists.CompanionIndex[Ref.Key.List];
   std::vector<TCompanionMatch> Matches = MatchCompanion(Entries, Ref);
   if (Matches.empty()) return false;
@@ -407,6 +413,9 @@ class TRenderer {
   const TSiteResolver &Resolver;
   std::string HrefFor(const std::string &Page, int List, std::size_t Section, const std::string &Ref) const;
   void Emit(const std::string &Piece, std::size_t &Column, std::string &Out) const;
+  // Text with the references found in it linked.
+  void Scan(const std::string &Page, int List, std::size_t Section, const std::string &Text, std::size_t &Column,
+            std::string &Out) const;
 };
 
 std::string TRenderer::HrefFor(const std::string &Page, int List, std::size_t Section, const std::string &Ref) const {
@@ -503,8 +512,14 @@ void TRenderer::Line(const std::string &Page, int List, std::size_t Section, con
       std::size_t Trail = Item.find_last_not_of(" \t");
       Trail = Trail == std::string::npos ? Lead : Trail + 1;
       Emit(Item.substr(0, Lead), Column, Out);
+      // An item that names nothing as a whole may hold references
+      // ("#00878 at INT 1A/AX=B10Ah").
       std::string Word = Item.substr(Lead, Trail - Lead);
-      Link(Word, HrefFor(Page, List, Section, Word));
+      std::string Href = HrefFor(Page, List, Section, Word);
+      if (Href.empty())
+        Scan(Page, List, Section, Word, Column, Out);
+      else
+        Link(Word, Href);
       Emit(Item.substr(Trail), Column, Out);
       if (End < Text.size()) Emit(",", Column, Out);
       At = End + 1;
@@ -512,6 +527,11 @@ void TRenderer::Line(const std::string &Page, int List, std::size_t Section, con
     return;
   }
 
+  Scan(Page, List, Section, Text, Column, Out);
+}
+
+void TRenderer::Scan(const std::string &Page, int List, std::size_t Section, const std::string &Text,
+                     std::size_t &Column, std::string &Out) const {
   std::size_t Plain = 0, At = 0;
   while (At < Text.size()) {
     char C = Text[At];
@@ -523,7 +543,11 @@ void TRenderer::Line(const std::string &Page, int List, std::size_t Section, con
       continue;
     }
     Emit(Text.substr(Plain, At - Plain), Column, Out);
-    Link(Text.substr(At, Len), Href);
+    Out += "<a href=\"";
+    Escape(Href, Out);
+    Out += "\">";
+    Emit(Text.substr(At, Len), Column, Out);
+    Out += "</a>";
     At += Len;
     Plain = At;
   }
