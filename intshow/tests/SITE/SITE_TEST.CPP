@@ -125,6 +125,11 @@ TEST_F(Site, ReferencesBecomeTheLinksTheLookupNames) {
                            "<a href=\"int20.html#20\">INT 20</a>",
                            "SeeAlso: <a href=\"#2100\">AH=00h</a>,<a href=\"#214C\">AH=4Ch</a>,INT 27&quot;tsr&quot;"})
     EXPECT_NE(Int21.find(Link), std::string::npos) << Link;
+  // An item that names nothing whole has its references linked.
+  EXPECT_NE(Int21.find("SeeAlso: <a href=\"#T01001\">#01001</a> at <a href=\"#214C\">INT 21/AH=4Ch</a>\n"),
+            std::string::npos);
+  // In a companion list a bare key is one of that list.
+  EXPECT_NE(Page("memory.html").find("SeeAlso: <a href=\"#MEM-0040h-0017h\">0040h:0017h</a>\n"), std::string::npos);
   EXPECT_NE(Page("int20.html").find("<a href=\"int21.html#2100\">INT 21/AH=00h</a>"), std::string::npos);
   EXPECT_NE(Page("ports.html").find("<a href=\"int09.html#09\">INT 09</a>"), std::string::npos);
   EXPECT_NE(Page("memory.html").find("<a href=\"int14.html#1400\">INT 14/AH=00h</a>"), std::string::npos);
