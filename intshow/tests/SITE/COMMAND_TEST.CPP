@@ -19,6 +19,17 @@ class Companions : public ::testing::Test {
       WriteFile(Root + "/intlist/" + Lower(F), ReadFile(std::string(SAMPLE_DIR) + "/" + F));
     WriteFile(Root + "/intlist/interrup.lst", ReadFile(std::string(FIXTURE_DIR) + "/INTERRUP.LST"));
   }
+  // A message that names a file in Root: the name as the system gives it
+  // (on Windows in its own case and separators).
+  void ExpectNamed(const std::string &Err, const std::string &Head, const std::string &File) {
+#ifdef _WIN32
+    EXPECT_EQ(Err.rfind(Head, 0), 0u) << Err;
+    std::string Tail = File.substr(File.rfind('/') + 1) + "\n";
+    EXPECT_TRUE(Err.size() > Tail.size() && Err.compare(Err.size() - Tail.size(), Tail.size(), Tail) == 0) << Err;
+#else
+    EXPECT_EQ(Err, Head + Root + File + "\n");
+#endif
+  }
   static std::string Lower(std::string S) {
     for (char &C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
     return S;
@@ -92,7 +103,7 @@ TEST_F(Companions, AMissingListIsNamedAndTroublesNoOtherQuery) {
   TRunResult R = Show({"MSR", "10h"});
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "intshow: no companion list " + Root + "/intlist/MSR.LST\n");
+  ExpectNamed(R.Err, "intshow: no companion list ", "/intlist/MSR.LST");
   R = Show({"#R0001"});
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_NE(R.Err.find("MSR.LST"), std::string::npos);
@@ -107,6 +118,7 @@ TEST_F(Companions, AMissingListIsNamedAndTroublesNoOtherQuery) {
             std::string::npos);
 }
 
+#ifndef _WIN32  // the locale of a Windows program is its console's code page
 TEST_F(Companions, TextsFollowTheLocale) {
   WriteFile(Root + "/intlist/cmos.lst", "----------R0F----\r\nCMOS 0Fh - RESET CODE \x82t\x82\r\n");
   TRunResult R = Show({"-r", "CMOS 0Fh"}, "C.UTF-8");
@@ -117,6 +129,7 @@ TEST_F(Companions, TextsFollowTheLocale) {
   R = Show({"-r", "-s", "\xC3\xA9t\xC3\xA9", "CMOS 0Fh"}, "C.UTF-8");
   EXPECT_EQ(R.ExitCode, 0) << R.Err;
 }
+#endif
 
 TEST_F(Companions, HtmlWritesTheSiteOrSaysWhatIsMissing) {
   std::string Site = Root + "/site";
@@ -129,7 +142,7 @@ TEST_F(Companions, HtmlWritesTheSiteOrSaysWhatIsMissing) {
   std::filesystem::remove(Root + "/intlist/interrup.lst");
   R = Show({"--html", Root + "/other"});
   EXPECT_EQ(R.ExitCode, 2);
-  EXPECT_EQ(R.Err, "intshow: no interrupt list " + Root + "/intlist/INTERRUPT.LST\n");
+  ExpectNamed(R.Err, "intshow: no interrupt list ", "/intlist/INTERRUPT.LST");
   EXPECT_FALSE(std::filesystem::exists(Root + "/other/index.html"));
 }
 
