@@ -567,6 +567,7 @@ const char STYLE[] =
     "pre { font-family: monospace; tab-size: 8; white-space: pre; overflow-x: auto; margin: 0 0 0 .5em; }\n"
     "a { color: #0645ad; }\n"
     ":target { background: #fff3b0; }\n"
+    "h2.part { font-family: sans-serif; font-size: 1.2em; background: none; padding: 0; }\n"
     "ul.ints { list-style: none; padding: 0; display: flex; flex-wrap: wrap; }\n"
     "ul.ints li { width: 7.5em; }\n"
     "form { margin: 1em 0; }\n"
@@ -777,7 +778,7 @@ bool TSiteBuilder::ListPage(const TPage &P) {
 bool TSiteBuilder::IndexPage() {
   std::string Out = PageHead("The interrupt list");
   Out += "<h1>The interrupt list</h1>\n" + SearchForm("q");
-  Out += "<h2 id=\"interrupts\">Interrupts</h2>\n<ul class=\"ints\">\n";
+  Out += "<h2 class=\"part\" id=\"interrupts\">Interrupts</h2>\n<ul class=\"ints\">\n";
   for (int I = 0; I < 256; ++I) {
     if (Layout.IntCount[I] == 0) continue;
     Out += "<li><a href=\"int" + Lower(Hex2(I)) + ".html\">INT " + Hex2(I) + "</a> (" +
@@ -785,7 +786,7 @@ bool TSiteBuilder::IndexPage() {
   }
   Out += "</ul>\n";
   if (Layout.PageByFile.count("notes.html")) Out += "<p><a href=\"notes.html\">About the interrupt list</a></p>\n";
-  Out += "<h2 id=\"companions\">Companion lists</h2>\n<ul>\n";
+  Out += "<h2 class=\"part\" id=\"companions\">Companion lists</h2>\n<ul>\n";
   bool Any = false;
   for (int C = 0; C < COMPANION_COUNT; ++C) {
     if (!Lists.HasCompanion[C]) continue;
@@ -795,7 +796,7 @@ bool TSiteBuilder::IndexPage() {
            COMPANION_LISTS[C].File + ", " + std::to_string(Count) + (Count == 1 ? " entry" : " entries") + ")</li>\n";
   }
   if (!Any) Out += "<li>None was found beside the interrupt list.</li>\n";
-  Out += "</ul>\n<h2 id=\"categories\">Categories</h2>\n<ul>\n";
+  Out += "</ul>\n<h2 class=\"part\" id=\"categories\">Categories</h2>\n<ul>\n";
   std::map<char, std::string> Names = CategoryNames(Lists.Interrupts);
   std::map<char, int> Counts;
   const TListText &T = Lists.Interrupts;

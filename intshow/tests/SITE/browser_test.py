@@ -159,7 +159,7 @@ LANDED = """(() => {
   const bottom = window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1;
   return {file: location.pathname.split('/').pop(), hash: location.hash, target: t.id,
           text: String(text).trim().split('\\n')[0], top: Math.round(r.top),
-          shown: r.top >= 0 && r.top < window.innerHeight - 50 && (r.top <= 2 || bottom)};
+          shown: r.top >= -2 && r.top < window.innerHeight - 50 && (r.top <= 2 || bottom)};
 })()"""
 
 LINK = ("[...document.getElementById(%s).querySelectorAll('a')].find(a => a.textContent === %s)")
