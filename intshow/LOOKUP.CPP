@@ -78,20 +78,21 @@ TEntryKey RecordKey(const TIntListIDX &Entry, bool &Sure) {
   return Key;
 }
 
-// The first 22 columns of the separator line that would give Entry.
-std::string SeparatorOf(const TIntListIDX &Entry) {
-  std::string S(SEPARATOR_END, '-');
-  S[SEPARATOR_CATEGORY] = Entry.Category;
+// The first 22 columns of the separator line that would give Entry, into
+// Columns (23 bytes).
+void SeparatorOf(const TIntListIDX &Entry, char *Columns) {
+  std::memset(Columns, '-', SEPARATOR_END);
+  Columns[SEPARATOR_END] = '\0';
+  Columns[SEPARATOR_CATEGORY] = Entry.Category;
   static const char Hex[] = "0123456789ABCDEF";
-  S[SEPARATOR_INTNO] = Hex[Entry.IntNo >> 4];
-  S[SEPARATOR_INTNO + 1] = Hex[Entry.IntNo & 15];
-  auto Put = [&S](std::size_t At, const char *Text, std::size_t Max) {
-    for (std::size_t I = 0; I < Max && Text[I] != '\0'; ++I) S[At + I] = Text[I];
+  Columns[SEPARATOR_INTNO] = Hex[Entry.IntNo >> 4];
+  Columns[SEPARATOR_INTNO + 1] = Hex[Entry.IntNo & 15];
+  auto Put = [Columns](std::size_t At, const char *Text, std::size_t Max) {
+    for (std::size_t I = 0; I < Max && Text[I] != '\0'; ++I) Columns[At + I] = Text[I];
   };
   Put(SEPARATOR_AH, Entry.FstNumber, 4);
   Put(SEPARATOR_SECREG, Entry.SecReg, 2);
   Put(SEPARATOR_SECVALUE, Entry.SecNumber, 4);
-  return S;
 }
 
 // The first 22 columns of a separator line as it stands (a shorter line
@@ -332,7 +333,7 @@ bool TIntListFiles::Record(int32 N, TIntListIDX &Entry) {
 
 TListCheck TIntListFiles::Verify(int32 N, const TIntListIDX &Entry, TFound &Found) {
   if (Entry.Position <= 0 || Entry.Position > ListSize) return LIST_DIFFERS;
-  TListCheck C = CheckListEntry(Text, Raw, Entry, Found.Separator, Found.TitleStart);
+  TListCheck C = CheckListEntry(Text, Entry, Found.Separator, Found.TitleStart);
   if (C != LIST_MATCHES) return C;
   Found.Number = N;
   Found.Entry = Entry;
@@ -471,20 +472,19 @@ long TIntListFiles::LineStartOfRaw(long At) {
 
 namespace {
 
-// A candidate: a record, and how it answers.
+// A candidate: a record, how it answers, and whether its title holds the
+// reference's qualifier.
 struct TCandidate {
   int32 Number;
-  TIntListIDX Entry;
   TMatch Match;
+  bool Holds;
 };
 
-// Keeps those whose title holds Qualifier, when some do.
-template <typename T>
-void Qualify(std::vector<T> &List, const std::string &Qualifier, const std::function<const char *(const T &)> &Title) {
-  if (Qualifier.empty()) return;
-  std::vector<T> Holding;
-  for (const T &C : List)
-    if (TextHolds(Title(C), Qualifier)) Holding.push_back(C);
+// Keeps those whose title holds the qualifier, when some do.
+void Qualify(std::vector<TCandidate> &List) {
+  std::vector<TCandidate> Holding;
+  for (const TCandidate &C : List)
+    if (C.Holds) Holding.push_back(C);
   if (!Holding.empty()) List.swap(Holding);
 }
 
@@ -493,136 +493,142 @@ std::string Message(TListCheck C, const TIntListFiles &Files) {
   return std::string("the index does not match its list") + REBUILD;
 }
 
+TLookupStatus Unreadable(TIntListFiles &Files, std::string &Why) {
+  Why = "cannot read the index " + Files.IndexHost();
+  return LOOKUP_FAILED;
+}
+
+}  // namespace
+
+// Verifies records in index order, reading the list once front to back: a
+// record near the last one checked is reached by the walk, one far ahead
+// by its own place, and the walk goes on from there.
+class TIntListFiles::TVerifier {
+ public:
+  explicit TVerifier(TIntListFiles &Of) : Files(Of), Walk(Of.Walk()) {}
+  TListCheck Check(int32 N, const TIntListIDX &Entry, TFound &Found) {
+    // Far enough ahead that two reads by place cost less than the walk.
+    const long FAR = 64 * 1024;
+    long Here = StreamTell(Files.Text);
+    TListCheck C;
+    if (Entry.Position - Here > FAR) {
+      C = Files.Verify(N, Entry, Found);
+      if (C == LIST_MATCHES) Walk.Resume(Entry.Position);
+      return C;
+    }
+    C = Walk.Check(Entry, Found.Separator, Found.TitleStart);
+    if (C != LIST_MATCHES) return C;
+    Found.Number = N;
+    Found.Entry = Entry;
+    Found.Key = TEntryKey();  // taken only for an entry shown in full
+    return C;
+  }
+
+ private:
+  TIntListFiles &Files;
+  TListWalk Walk;
+};
+
+namespace {
+
+// Keeps Found as a row of Answer: its number, and its separator's key
+// columns when the record does not tell them.
+void KeepRow(TAnswer &Answer, const TFound &Found) {
+  char Columns[SEPARATOR_END + 1];
+  SeparatorOf(Found.Entry, Columns);
+  if (std::strncmp(Columns, Found.Separator, SEPARATOR_END) != 0)
+    Answer.RowSeparators.push_back({Found.Number, KeyColumns(Found.Separator)});
+  Answer.Rows.push_back(Found.Number);
+}
+
 }  // namespace
 
 TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
                           TAnswer &Answer, std::string &Why) {
   Answer = TAnswer();
-  // What the records tell; a few need their separator line to tell it all.
-  std::vector<TCandidate> Candidates;
-  std::vector<int32> Plain;  // Ref null: every record accepted
   TIntListIDX Entry;
+  TFound Found;
+  auto Failed = [&](TListCheck C) {
+    Why = Message(C, Files);
+    return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
+  };
+
+  if (Ref == nullptr) {
+    // Every entry that Filter accepts, verified as the index is read.
+    TIntListFiles::TVerifier Verifier(Files);
+    for (int32 N = 0; N < Files.Count(); ++N) {
+      if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+      if (!Filter.Accepts(Entry)) continue;
+      TListCheck C = Verifier.Check(N, Entry, Found);
+      if (C != LIST_MATCHES) return Failed(C);
+      if (Show == SHOW_ALL_FULL) {
+        TakeEntryKey(Found.Separator, Found.Key);
+        Answer.Full.push_back(Found);
+      } else {
+        KeepRow(Answer, Found);
+      }
+    }
+    return Answer.Full.empty() && Answer.Rows.empty() ? LOOKUP_NOTHING : LOOKUP_FOUND;
+  }
+
+  // The records of the interrupt, and how they answer. What a record tells
+  // of its key is enough, but for an AL without an AH: its separator line
+  // is read for that.
+  std::vector<TCandidate> Candidates;
   for (int32 N = 0; N < Files.Count(); ++N) {
-    if (!Files.Record(N, Entry)) {
-      Why = "cannot read the index " + Files.IndexHost();
-      return LOOKUP_FAILED;
-    }
-    if (!Filter.Accepts(Entry)) continue;
-    if (Ref == nullptr) {
-      Plain.push_back(N);
-      continue;
-    }
-    if (Entry.IntNo != Ref->Key.IntNo) continue;
+    if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+    if (Entry.IntNo != Ref->Key.IntNo || !Filter.Accepts(Entry)) continue;
     bool Sure = true;
     TEntryKey Key = RecordKey(Entry, Sure);
-    TMatch M = MATCH_NONE;
-    if (Sure) {
-      M = MatchKey(*Ref, Key);
-    } else {
-      TFound F;
-      TListCheck C = Files.Verify(N, Entry, F);
-      if (C != LIST_MATCHES) {
-        Why = Message(C, Files);
-        return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
-      }
-      M = MatchKey(*Ref, F.Key);
+    if (!Sure) {
+      TListCheck C = Files.Verify(N, Entry, Found);
+      if (C != LIST_MATCHES) return Failed(C);
+      Key = Found.Key;
     }
-    if (M != MATCH_NONE) Candidates.push_back({N, Entry, M});
+    TMatch M = MatchKey(*Ref, Key);
+    if (M != MATCH_NONE)
+      Candidates.push_back({N, M, !Ref->Qualifier.empty() && TextHolds(Entry.Title, Ref->Qualifier)});
   }
 
   // Which are shown in full and which as rows.
-  std::vector<TCandidate> Full, Rows;
-  if (Ref != nullptr) {
-    std::vector<TCandidate> Exact, More, Other;
-    for (const TCandidate &C : Candidates)
-      (C.Match == MATCH_EXACT ? Exact : C.Match == MATCH_MORE ? More : Other).push_back(C);
-    std::function<const char *(const TCandidate &)> Title = [](const TCandidate &C) { return C.Entry.Title; };
-    if (!Exact.empty()) {
-      Qualify(Exact, Ref->Qualifier, Title);
-      Qualify(More, Ref->Qualifier, Title);
-      Full = Exact;
-      Rows = More;
-    } else {
-      std::vector<TCandidate> Covering;
-      for (const TCandidate &C : Candidates)
-        if (C.Match != MATCH_EXACT) Covering.push_back(C);
-      Qualify(Covering, Ref->Qualifier, Title);
-      (Covering.size() == 1 ? Full : Rows) = Covering;
-    }
+  // Which are shown in full and which as rows: the exact matches, then
+  // those with more registers; without an exact match every other one.
+  std::vector<TCandidate> Full, Rows, Exact, Other;
+  for (const TCandidate &C : Candidates) (C.Match == MATCH_EXACT ? Exact : Other).push_back(C);
+  if (!Exact.empty()) {
+    Other.erase(std::remove_if(Other.begin(), Other.end(), [](const TCandidate &C) { return C.Match != MATCH_MORE; }),
+                Other.end());
+    Qualify(Exact);
+    Qualify(Other);
+    Full = Exact;
+    Rows = Other;
+  } else {
+    Qualify(Other);
+    (Other.size() == 1 ? Full : Rows) = Other;
   }
-  if (Show == SHOW_ALL_FULL) {
-    for (int32 N : Plain) {
-      Files.Record(N, Entry);
-      Full.push_back({N, Entry, MATCH_NONE});
-    }
-    Plain.clear();
-    Full.insert(Full.end(), Rows.begin(), Rows.end());
-    Rows.clear();
-    std::sort(Full.begin(), Full.end(), [](const TCandidate &A, const TCandidate &B) { return A.Number < B.Number; });
-  } else if (Show == SHOW_ALL_ROWS) {
-    Rows.insert(Rows.end(), Full.begin(), Full.end());
-    Full.clear();
-    std::sort(Rows.begin(), Rows.end(), [](const TCandidate &A, const TCandidate &B) { return A.Number < B.Number; });
+  if (Show == SHOW_ALL_FULL || Show == SHOW_ALL_ROWS) {
+    std::vector<TCandidate> &All = Show == SHOW_ALL_FULL ? Full : Rows;
+    std::vector<TCandidate> &Rest = Show == SHOW_ALL_FULL ? Rows : Full;
+    All.insert(All.end(), Rest.begin(), Rest.end());
+    Rest.clear();
+    std::sort(All.begin(), All.end(), [](const TCandidate &A, const TCandidate &B) { return A.Number < B.Number; });
   }
-  for (const TCandidate &C : Rows) Plain.push_back(C.Number);
-  std::sort(Plain.begin(), Plain.end());
-  if (Full.empty() && Plain.empty()) return LOOKUP_NOTHING;
+  if (Full.empty() && Rows.empty()) return LOOKUP_NOTHING;
 
-  // Every record used is verified before anything is shown: a few by their
-  // own places, more by one walk through the list.
-  const std::size_t FEW = 16;
-  Answer.Full.resize(Full.size());
-  if (Full.size() + Plain.size() <= FEW) {
-    for (std::size_t I = 0; I < Full.size(); ++I) {
-      TListCheck C = Files.Verify(Full[I].Number, Full[I].Entry, Answer.Full[I]);
-      if (C != LIST_MATCHES) {
-        Why = Message(C, Files);
-        return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
-      }
-    }
-    for (int32 N : Plain) {
-      TFound F;
-      if (!Files.Record(N, Entry)) {
-        Why = "cannot read the index " + Files.IndexHost();
-        return LOOKUP_FAILED;
-      }
-      TListCheck C = Files.Verify(N, Entry, F);
-      if (C != LIST_MATCHES) {
-        Why = Message(C, Files);
-        return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
-      }
-      if (KeyColumns(F.Separator) != SeparatorOf(Entry)) Answer.RowSeparators.push_back({N, KeyColumns(F.Separator)});
-      Answer.Rows.push_back(N);
-    }
-    return LOOKUP_FOUND;
-  }
-  TListWalk Walk = Files.Walk();
-  std::size_t F = 0, P = 0;
-  while (F < Full.size() || P < Plain.size()) {
-    bool TakeFull = P >= Plain.size() || (F < Full.size() && Full[F].Number < Plain[P]);
-    int32 N = TakeFull ? Full[F].Number : Plain[P];
-    TFound Found;
+  // Every record used is verified before anything is shown, in index order.
+  TIntListFiles::TVerifier Verifier(Files);
+  std::size_t F = 0, R = 0;
+  while (F < Full.size() || R < Rows.size()) {
+    bool TakeFull = R >= Rows.size() || (F < Full.size() && Full[F].Number < Rows[R].Number);
+    int32 N = TakeFull ? Full[F++].Number : Rows[R++].Number;
+    if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+    TListCheck C = Verifier.Check(N, Entry, Found);
+    if (C != LIST_MATCHES) return Failed(C);
     if (TakeFull) {
-      Entry = Full[F].Entry;
-    } else if (!Files.Record(N, Entry)) {
-      Why = "cannot read the index " + Files.IndexHost();
-      return LOOKUP_FAILED;
-    }
-    TListCheck C = Walk.Check(Entry, Found.Separator, Found.TitleStart);
-    if (C != LIST_MATCHES) {
-      Why = Message(C, Files);
-      return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
-    }
-    if (TakeFull) {
-      Found.Number = N;
-      Found.Entry = Entry;
       TakeEntryKey(Found.Separator, Found.Key);
-      Answer.Full[F++] = Found;
+      Answer.Full.push_back(Found);
     } else {
-      if (KeyColumns(Found.Separator) != SeparatorOf(Entry))
-        Answer.RowSeparators.push_back({N, KeyColumns(Found.Separator)});
-      Answer.Rows.push_back(N);
-      ++P;
+      KeepRow(Answer, Found);
     }
   }
   return LOOKUP_FOUND;
@@ -634,12 +640,11 @@ bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFoun
   if (!Files.Record(N, Found.Entry)) return false;
   Found.Number = N;
   Found.TitleStart = -1;
-  std::string Columns = SeparatorOf(Found.Entry);
+  SeparatorOf(Found.Entry, Found.Separator);
   auto Other = std::lower_bound(Answer.RowSeparators.begin(), Answer.RowSeparators.end(), N,
                                 [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
-  if (Other != Answer.RowSeparators.end() && Other->first == N) Columns = Other->second;
-  std::memset(Found.Separator, 0, sizeof Found.Separator);
-  std::memcpy(Found.Separator, Columns.data(), Columns.size());
+  if (Other != Answer.RowSeparators.end() && Other->first == N)
+    std::memcpy(Found.Separator, Other->second.c_str(), Other->second.size() + 1);
   if (!TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
   return true;
 }

@@ -160,6 +160,8 @@ class TIntListFiles {
 
   TStream *ListText() { return Text; }  // the list as text, for a walk
 
+  class TVerifier;  // checks records in index order, reading the list once
+
  private:
   long LineStartOfRaw(long At);  // the start of the line that holds byte At; -1: unreadable
   TStream *Text = nullptr, *Raw = nullptr, *Index = nullptr;

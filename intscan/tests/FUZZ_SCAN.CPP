@@ -115,22 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
 
   // The reader's verification accepts every record of the fresh index.
   TStream *Text = StreamOpen(ListName.c_str(), "rt");
-  TStream *Raw = StreamOpen(ListName.c_str(), "rb");
   TStream *WalkText = StreamOpen(ListName.c_str(), "rt");
-  if (Text == nullptr || Raw == nullptr || WalkText == nullptr) std::abort();
+  if (Text == nullptr || WalkText == nullptr) std::abort();
   TListWalk Walk(WalkText);
   for (std::size_t At = 4; At + INTLIST_IDX_SIZE <= Index.size(); At += INTLIST_IDX_SIZE) {
     TIntListIDX E;
     IntListIDXFromBytes(reinterpret_cast<const byte *>(Index.data() + At), E);
     char Separator[LINE_SIZE];
     long TitleStart = -1;
-    if (CheckListEntry(Text, Raw, E, Separator, TitleStart) != LIST_MATCHES) std::abort();
+    if (CheckListEntry(Text, E, Separator, TitleStart) != LIST_MATCHES) std::abort();
     if (TitleStart < 0 || TitleStart >= E.Position || !IsSeparatorLine(Separator)) std::abort();
     long WalkStart = -1;
     if (Walk.Check(E, Separator, WalkStart) != LIST_MATCHES || WalkStart != TitleStart) std::abort();
   }
   StreamClose(Text);
-  StreamClose(Raw);
   StreamClose(WalkText);
   return 0;
 }

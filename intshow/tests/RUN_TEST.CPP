@@ -511,6 +511,61 @@ TEST_F(IntShow, AnIndexThatCannotBeReadIsAFailure) {
   EXPECT_EQ(R.Err, "intshow: cannot read the index " + IndexPath() + "\n");
 }
 
+// Entries far apart are checked by their own places, those close together
+// by the walk through the list: both find a list edited behind its index's
+// back, whichever entry it hits, before anything is shown.
+TEST_F(IntShow, FarAndNearEntriesAreVerifiedAlike) {
+  std::string Filler;
+  for (int I = 0; I < 4000; ++I) Filler += "\tfiller line of an entry's text, there to keep entries apart\r\n";
+  std::string Text;
+  for (int N = 0; N < 6; ++N) {
+    char Separator[64];
+    std::snprintf(Separator, sizeof Separator, "--------D-21%02X----\r\nINT 21 - ENTRY %d\r\n", 0x50 + N, N);
+    Text += Separator + std::string("\tbody\r\n") + (N % 2 == 0 ? Filler : "");
+  }
+  Build(Text);
+  for (const std::vector<std::string> &Args : std::vector<std::vector<std::string>>{{"-l"}, {"21"}, {"-f", "21"}}) {
+    TRunResult R = Show(Args);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(std::count(R.Out.begin(), R.Out.end(), '\n'), Args[0] == "-f" ? 6 * 3 + 5 + 3 * 4000 : 6);
+  }
+  for (int N = 0; N < 6; ++N) {
+    SCOPED_TRACE(N);
+    Build(Text);
+    Edit("ENTRY " + std::to_string(N), "ENTRX " + std::to_string(N));
+    for (const std::vector<std::string> &Args : std::vector<std::vector<std::string>>{{"-l"}, {"21"}, {"-s", "entry"}}) {
+      TRunResult R = Show(Args);
+      EXPECT_EQ(R.ExitCode, 2) << Args[0];
+      EXPECT_EQ(R.Out, "");
+      EXPECT_NE(R.Err.find("run intscan"), std::string::npos) << R.Err;
+    }
+  }
+}
+
+#ifndef _WIN32  // fault injection
+// A list or an index that cannot be read: one line, exit 2, nothing shown.
+TEST_F(IntShow, ReadFailuresEndTheRun) {
+  Build(List("\r\n"));
+  for (const char *Fault : {"read:INTERRUP.IDX", "read:INTERRUP.LST"}) {
+    for (const std::vector<std::string> &Args : std::vector<std::vector<std::string>>{{"21", "4C"}, {"-l"}}) {
+      SCOPED_TRACE(std::string(Fault) + " " + Args[0]);
+      TRunOptions O;
+      O.Args = Args;
+      O.Env["KARVOPATH"] = Root;
+      O.Env["KARVO_DRIVES"] = Drives;
+      O.Env["LD_PRELOAD"] = FAULTS_LIBRARY;
+      O.Env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+      O.Env["KARVO_FAULT"] = Fault;
+      TRunResult R = RunProgram(INTSHOW_PATH, O);
+      EXPECT_EQ(R.ExitCode, 2);
+      EXPECT_EQ(R.Out, "");
+      EXPECT_EQ(R.Err.compare(0, 22, "intshow: cannot read t"), 0) << R.Err;
+      EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
+    }
+  }
+}
+#endif
+
 // Messages name the files as the system knows them, not in their DOS form.
 TEST_F(IntShow, MessagesNameTheRealFiles) {
   Build(List("\r\n"));

@@ -59,12 +59,11 @@ enum TListCheck { LIST_MATCHES, LIST_DIFFERS, LIST_READ_FAILED };
 
 // Reads back the separator line and the title line that end at
 // Entry.Position, with the scan's own rules, however long they are: Text is
-// the list opened as text ("rt"), Raw the same list opened as binary ("rb").
-// LIST_MATCHES when they give Entry's fields; Separator (LINE_SIZE bytes)
-// then receives the separator line and TitleStart the offset at which the
-// title line begins.
-TListCheck CheckListEntry(TStream *Text, TStream *Raw, const TIntListIDX &Entry, char *Separator,
-                          long &TitleStart);
+// the list opened as text ("rt"). LIST_MATCHES when they give Entry's
+// fields; Separator (LINE_SIZE bytes) then receives the separator line,
+// TitleStart the offset at which the title line begins, and Text stands
+// right after the title line.
+TListCheck CheckListEntry(TStream *Text, const TIntListIDX &Entry, char *Separator, long &TitleStart);
 
 // The list read once, front to back, by the scan's rules: each call checks
 // the next entry asked for, which must stand after the one before.
@@ -75,6 +74,13 @@ class TListWalk {
   // As CheckListEntry; LIST_DIFFERS when no entry of the list has
   // Entry.Position (or it stands before the one checked last).
   TListCheck Check(const TIntListIDX &Entry, char *Separator, long &TitleStart);
+  // Goes on from At, where the stream now stands: right after the title
+  // line of an entry that was checked by its own place (CheckListEntry on
+  // the same stream), so that the walk need not read what lies before.
+  void Resume(long At) {
+    Last = At;
+    Ended = false;
+  }
 
  private:
   TStream *Text;

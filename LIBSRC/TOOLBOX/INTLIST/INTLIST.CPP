@@ -34,22 +34,6 @@ bool ReadPiece(TStream *Text, char *Line) {
 
 TListCheck EndOf(TStream *Stream) { return StreamError(Stream) ? LIST_READ_FAILED : LIST_DIFFERS; }
 
-// The offset at which the line holding the byte At begins: the byte after
-// the last line feed before At, or 0. -1 when the list cannot be read.
-long LineStartOf(TStream *Raw, long At) {
-  char Block[4096];
-  long End = At;
-  while (End > 0) {
-    long From = End > static_cast<long>(sizeof Block) ? End - static_cast<long>(sizeof Block) : 0;
-    std::size_t N = static_cast<std::size_t>(End - From);
-    if (StreamSeek(Raw, From, 0) != 0 || StreamRead(Block, N, Raw) != N) return -1;
-    for (std::size_t I = N; I > 0; --I)
-      if (Block[I - 1] == '\n') return From + static_cast<long>(I);
-    End = From;
-  }
-  return 0;
-}
-
 // The title line Title after the separator line Separator, ending at At,
 // against Entry.
 bool Gives(const char *Separator, const char *Title, long At, const TIntListIDX &Entry) {
@@ -138,33 +122,45 @@ bool SameListFields(const TIntListIDX &A, const TIntListIDX &B) {
          std::strcmp(A.Special, B.Special) == 0 && std::strcmp(A.Title, B.Title) == 0;
 }
 
-TListCheck CheckListEntry(TStream *Text, TStream *Raw, const TIntListIDX &Entry, char *Separator,
-                          long &TitleStart) {
+TListCheck CheckListEntry(TStream *Text, const TIntListIDX &Entry, char *Separator, long &TitleStart) {
   long Position = Entry.Position;
   if (Position <= 0) return LIST_DIFFERS;
-  // The pieces of the list start again at every line start: read them from
-  // the start of the line before the one that holds the title's last byte.
-  long Title = LineStartOf(Raw, Position - 1);
-  long From = Title > 0 ? LineStartOf(Raw, Title - 1) : 0;
-  if (Title < 0 || From < 0) return StreamError(Raw) ? LIST_READ_FAILED : LIST_DIFFERS;
-  if (StreamSeek(Text, From, 0) != 0) return LIST_READ_FAILED;
-  char Lines[2][LINE_SIZE];
-  int Current = 0;
-  bool Before = false;  // Lines[1 - Current] holds the piece before
-  for (;;) {
-    long Start = StreamTell(Text);
-    if (!ReadPiece(Text, Lines[Current])) return EndOf(Text);
-    long At = StreamTell(Text);
-    if (Start < 0 || At < 0) return LIST_READ_FAILED;
-    if (At > Position) return LIST_DIFFERS;
-    if (At == Position) {
-      if (!Before || !Gives(Lines[1 - Current], Lines[Current], At, Entry)) return LIST_DIFFERS;
-      std::memcpy(Separator, Lines[1 - Current], LINE_SIZE);
-      TitleStart = Start;
-      return LIST_MATCHES;
+  // The pieces of the list start again at every line start. Read from a
+  // little before the entry: the rest of the line begun there is passed
+  // over, and the pieces after it are the scan's. When the separator line
+  // does not lie among them, look further back.
+  for (long Back = 512;; Back *= 8) {
+    long From = Position > Back ? Position - Back : 0;
+    if (StreamSeek(Text, From, 0) != 0) return LIST_READ_FAILED;
+    bool Aligned = From == 0;
+    bool Before = false;  // Lines[1 - Current] holds the piece before
+    char Lines[2][LINE_SIZE];
+    int Current = 0;
+    for (;;) {
+      long Start = StreamTell(Text);
+      std::size_t Len = 0;
+      if (StreamGets(Lines[Current], LINE_SIZE, Text, &Len) == nullptr) return EndOf(Text);
+      bool LineEnd = Len > 0 && Lines[Current][Len - 1] == '\n';
+      if (LineEnd) Lines[Current][Len - 1] = '\0';
+      long At = StreamTell(Text);
+      if (Start < 0 || At < 0) return LIST_READ_FAILED;
+      if (!Aligned) {
+        if (At >= Position) break;  // the title line begins before From
+        Aligned = LineEnd;
+        continue;
+      }
+      if (At > Position) return LIST_DIFFERS;
+      if (At == Position) {
+        if (!Before) break;  // so may the separator line
+        if (!Gives(Lines[1 - Current], Lines[Current], At, Entry)) return LIST_DIFFERS;
+        std::memcpy(Separator, Lines[1 - Current], LINE_SIZE);
+        TitleStart = Start;
+        return LIST_MATCHES;
+      }
+      Before = true;
+      Current = 1 - Current;
     }
-    Before = true;
-    Current = 1 - Current;
+    if (From == 0) return LIST_DIFFERS;
   }
 }
 
@@ -175,8 +171,9 @@ TListCheck TListWalk::Check(const TIntListIDX &Entry, char *Separator, long &Tit
     // Only a piece that begins with '-' can open an entry.
     StreamSkipLines(Text, LINE_SIZE, '-');
     if (!ReadPiece(Text, Separator)) break;
-    TIntListIDX Found;
-    if (!TakeSeparatorLine(Separator, Found)) continue;
+    // What TakeSeparatorLine would refuse, told cheaply: the line is NUL
+    // terminated, so a line of 8 characters has no '!' at 8.
+    if (!IsSeparatorLine(Separator) || Separator[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY) continue;
     long Start = StreamTell(Text);
     if (!ReadPiece(Text, Title)) break;
     long At = StreamTell(Text);
