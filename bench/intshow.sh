@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Benchmark: intshow looking an entry up (21/4C) and searching the titles
-# ("version") on the real interrupt list and on a list ten times its size,
-# in interleaved runs with grep -c '^--------' on the same list (its output
-# to a file: GNU grep stops at the first match when its output is
-# /dev/null). Also the peak memory of intshow, and the cost of reading every
-# record through the index access.
+# Benchmark: intshow on the real interrupt list and on a list ten times its
+# size, in interleaved runs with grep -c '^--------' on the same list (its
+# output to a file: GNU grep stops at the first match when its output is
+# /dev/null). Lookups (an entry in full, a covering match, a table) aim at
+# no more than half of grep's time; the row queries (-s, -l, an interrupt's
+# rows), which verify every row shown in one walk through the list, at no
+# more than grep's. Then the peak memory of each (aim: 4 MB).
 #   bash bench/intshow.sh [LIST]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,15 +17,20 @@ out=$PWD/bench/out/show
 intscan=$PWD/build-bench/intscan/intscan
 intshow=$PWD/build-bench/intshow/intshow
 
+queries=("21/4C" "21/AX=4C00h" "#01395" "-s version" "-l" "21")
 for size in x1 x10; do
   export KARVOPATH=$out/$size
   file=$KARVOPATH/INTLIST/INTERRUP.LST
   "$intscan" >/dev/null 2>&1
   echo "== $size: $(stat -c %s "$file") bytes, $(( ($(stat -c %s "$KARVOPATH/INTLIST/INTERRUP.IDX") - 4) / 105 )) entries"
-  python3 bench/interleave.py 40 "intshow 21/4C=$intshow 21/4C" "intshow -s version=$intshow -s version" \
-    "intshow -l (every record)=$intshow -l" "grep=grep -c ^-------- $file >$out/grep.out"
-  /usr/bin/time -f "peak memory of intshow 21/4C ($size): %M KiB" "$intshow" 21/4C >/dev/null 2>"$out/time" || true
-  tail -n 1 "$out/time"
-  /usr/bin/time -f "peak memory of intshow -s version ($size): %M KiB" "$intshow" -s version >/dev/null 2>"$out/time" || true
-  tail -n 1 "$out/time"
+  runs=()
+  for q in "${queries[@]}"; do runs+=("intshow ${q//=/:}=$intshow $q"); done
+  python3 bench/interleave.py 40 "${runs[@]}" "grep=grep -c ^-------- $file >$out/grep.out"
+  if [ -x /usr/bin/time ]; then
+    for q in "${queries[@]}"; do
+      # shellcheck disable=SC2086
+      /usr/bin/time -f "peak memory of intshow $q ($size): %M KiB" "$intshow" $q >/dev/null 2>"$out/time" || true
+      tail -n 1 "$out/time"
+    done
+  fi
 done

@@ -26,6 +26,8 @@ while i < len(lines):
     line = lines[i].rstrip('\r')
     if line.startswith('--------'):
         current = line
+        i += 2  # the title line, whatever it holds
+        continue
     if line.startswith('SeeAlso:'):
         body = line[8:]
         while i + 1 < len(lines) and lines[i + 1].startswith('\t') and ':' not in lines[i + 1][:12]:

@@ -201,9 +201,9 @@ TOptions ReadOptions(int Argc, char **Argv) {
   return O;
 }
 
-void WriteLine(const std::string &Line) {
+void WriteLine(std::string Line) {
+  Line.push_back('\n');
   OutWriteText(Line.c_str());
-  OutWriteText("\n");
 }
 
 // --html: the site, then the end. A break while it is made leaves the site
@@ -273,7 +273,7 @@ int main(int argc, char **argv) {
       if (!First) OutWriteText("\n");
       First = false;
       WriteLine(EntryRow(F));
-      if (!Files.EntryLines(F, WriteLine)) Fail("cannot read the interrupt list " + Files.ListHost());
+      if (!Files.EntryLines(F, [](const std::string &L) { WriteLine(L); })) Fail("cannot read the interrupt list " + Files.ListHost());
     }
     if (!Answer.Full.empty() && !Answer.Rows.empty()) OutWriteText("\n");
     TFound Row;

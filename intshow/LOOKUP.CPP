@@ -135,18 +135,25 @@ const TRegister *TEntryKey::Find(const char *Name) const {
 }
 
 bool TakeEntryKey(const char *Line, TEntryKey &Key) {
-  TIntListIDX Entry;
-  if (!TakeSeparatorLine(Line, Entry)) return false;
+  // What TakeSeparatorLine takes, without the rest of a record.
+  if (!IsSeparatorLine(Line) || Line[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY) return false;
+  std::size_t Len = strnlen(Line, SEPARATOR_END);
   Key = TEntryKey();
-  Key.IntNo = Entry.IntNo;
-  std::size_t Len = std::strlen(Line);
+  std::size_t I = SEPARATOR_INTNO;
+  while (I < SEPARATOR_INTNO + 2 && I < Len && (Line[I] == ' ' || (Line[I] >= '\t' && Line[I] <= '\r'))) ++I;
+  int IntNo = 0;
+  for (; I < SEPARATOR_INTNO + 2 && I < Len && HexValue(Line[I]) >= 0; ++I) IntNo = IntNo * 16 + HexValue(Line[I]);
+  Key.IntNo = IntNo;
   auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(Line + At, 2); };
   if (Hex2(SEPARATOR_AH)) Key.Add("AH", HexOf(Line + SEPARATOR_AH, 2));
   if (Hex2(SEPARATOR_AL)) Key.Add("AL", HexOf(Line + SEPARATOR_AL, 2));
-  std::size_t Sec = std::strlen(Entry.SecNumber);
-  char Name[3] = {Upper(Entry.SecReg[0]), Entry.SecReg[0] ? Upper(Entry.SecReg[1]) : '\0', '\0'};
-  if (std::strlen(Name) == 2 && Name[1] != '-' && (Sec == 2 || Sec == 4) && AllHex(Entry.SecNumber, Sec))
-    AddRegister(Key, Name, HexOf(Entry.SecNumber, Sec));
+  // A second register named at 16-17, its value at 18-21 up to a '-'.
+  std::size_t Sec = 0;
+  while (SEPARATOR_SECVALUE + Sec < Len && Sec < 4 && Line[SEPARATOR_SECVALUE + Sec] != '-') ++Sec;
+  if (Len >= SEPARATOR_SECVALUE && (Sec == 2 || Sec == 4) && AllHex(Line + SEPARATOR_SECVALUE, Sec)) {
+    char Name[3] = {Upper(Line[SEPARATOR_SECREG]), Upper(Line[SEPARATOR_SECREG + 1]), '\0'};
+    if (Name[1] != '-') AddRegister(Key, Name, HexOf(Line + SEPARATOR_SECVALUE, Sec));
+  }
   return true;
 }
 
@@ -416,12 +423,18 @@ bool TIntListFiles::TableLines(long Number, const std::function<void(const std::
       return false;
     }
     std::size_t Have = Kept + N;
-    auto End = Block.begin() + static_cast<long>(Have);
-    auto At = std::search(Block.begin(), End, Marker, Marker + MarkerLen);
-    auto Stop = std::find(Block.begin(), At, '\x1A');  // the end of the text
-    if (Stop != At) return false;
-    if (At != End) {
-      Hit = BlockAt + (At - Block.begin());
+    // The marker's '(' by memchr, then the rest of it.
+    const char *Data = Block.data();
+    const char *At = nullptr;
+    for (const char *P = Data; (P = static_cast<const char *>(std::memchr(P, '(', Have - static_cast<std::size_t>(P - Data)))) != nullptr; ++P)
+      if (static_cast<std::size_t>(Data + Have - P) >= MarkerLen && std::memcmp(P, Marker, MarkerLen) == 0) {
+        At = P;
+        break;
+      }
+    std::size_t Seen = At != nullptr ? static_cast<std::size_t>(At - Data) : Have;
+    if (std::memchr(Data, '\x1A', Seen) != nullptr) return false;  // the end of the text
+    if (At != nullptr) {
+      Hit = BlockAt + static_cast<long>(Seen);
       break;
     }
     Kept = std::min(Have, MarkerLen - 1);
@@ -651,30 +664,51 @@ bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFoun
 
 std::string EntryRow(const TFound &Found) {
   const char *S = Found.Separator;
-  std::size_t Len = std::strlen(S);
+  std::size_t Len = strnlen(S, SEPARATOR_END);
   auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(S + At, 2); };
-  char IntNo[8];
-  std::snprintf(IntNo, sizeof IntNo, "%02X", Found.Entry.IntNo);
-  std::string Row = std::string("INT ") + IntNo + " - ";
+  static const char Hex[] = "0123456789ABCDEF";
+  char Row[16 + 40 + sizeof Found.Entry.Special + sizeof Found.Entry.Title];
+  char *To = Row;
+  auto Put = [&To](const char *Text, std::size_t N) {
+    std::memcpy(To, Text, N);
+    To += N;
+  };
+  Put("INT ", 4);
+  *To++ = Hex[Found.Entry.IntNo >> 4];
+  *To++ = Hex[Found.Entry.IntNo & 15];
+  Put(" - ", 3);
   bool AH = Hex2(SEPARATOR_AH), AL = Hex2(SEPARATOR_AL);
-  if (AH && AL)
-    Row += "AX=" + std::string(S + SEPARATOR_AH, 4) + " ";
-  else if (AH)
-    Row += "AH=  " + std::string(S + SEPARATOR_AH, 2) + " ";
-  else if (AL)
-    Row += "AL=  " + std::string(S + SEPARATOR_AL, 2) + " ";
-  else
-    Row += std::string(8, ' ');
+  if (AH && AL) {
+    Put("AX=", 3);
+    Put(S + SEPARATOR_AH, 4);
+    *To++ = ' ';
+  } else if (AH || AL) {
+    Put(AH ? "AH=  " : "AL=  ", 5);
+    Put(S + (AH ? SEPARATOR_AH : SEPARATOR_AL), 2);
+    *To++ = ' ';
+  } else {
+    Put("        ", 8);
+  }
   // The second register as the separator line names it.
-  std::string Value;
-  for (std::size_t I = SEPARATOR_SECVALUE; I < SEPARATOR_END && I < Len && S[I] != '-'; ++I) Value += S[I];
-  if (Len >= SEPARATOR_SECVALUE && (Value.size() == 2 || Value.size() == 4))
-    Row += "; " + std::string(S + SEPARATOR_SECREG, 2) + (Value.size() == 2 ? "=  " : "=") + Value + " ";
-  else
-    Row += std::string(10, ' ');
-  Row += " - ";
-  if (Found.Entry.Special[0] != '\0') Row += std::string(Found.Entry.Special) + " - ";
-  return Row + Found.Entry.Title;
+  std::size_t Value = 0;
+  while (SEPARATOR_SECVALUE + Value < Len && Value < 4 && S[SEPARATOR_SECVALUE + Value] != '-') ++Value;
+  if (Len >= SEPARATOR_SECVALUE && (Value == 2 || Value == 4)) {
+    Put("; ", 2);
+    Put(S + SEPARATOR_SECREG, 2);
+    Put(Value == 2 ? "=  " : "=", Value == 2 ? 3 : 1);
+    Put(S + SEPARATOR_SECVALUE, Value);
+    *To++ = ' ';
+  } else {
+    Put("          ", 10);
+  }
+  Put(" - ", 3);
+  std::size_t Special = strnlen(Found.Entry.Special, sizeof Found.Entry.Special - 1);
+  if (Special > 0) {
+    Put(Found.Entry.Special, Special);
+    Put(" - ", 3);
+  }
+  Put(Found.Entry.Title, strnlen(Found.Entry.Title, sizeof Found.Entry.Title - 1));
+  return std::string(Row, static_cast<std::size_t>(To - Row));
 }
 
 std::string CutForMessage(const std::string &Text, std::size_t Max) {

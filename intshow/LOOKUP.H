@@ -184,8 +184,9 @@ struct TAnswer {
 // registers in Rows; without an exact match, a single other match in Full,
 // several in Rows. Ref null: every entry that Filter accepts, in Rows (-l,
 // -s). Show says whether full or rows are forced. Every record the answer
-// uses is verified before the call returns: a few by their own place, more
-// by one walk through the list front to back.
+// uses is verified before the call returns, in index order, reading the
+// list once front to back (a record far from the one before is checked by
+// its own place, the rest by the walk).
 enum TShow { SHOW_BY_RULE, SHOW_ALL_FULL, SHOW_ALL_ROWS };
 TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
                           TAnswer &Answer, std::string &Why);

@@ -1,5 +1,6 @@
 // Whole runs of intshow on lists indexed by intscan.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -499,6 +500,15 @@ TEST_F(IntShow, AStaleOrDamagedIndexIsRefused) {
   }
 }
 
+// A file's name as the system has it: on Windows the root's name as
+// KARVOPATH gives it (in upper case), with the system's separators.
+std::string AsShown(std::string Path) {
+#ifdef _WIN32
+  for (char &C : Path) C = C == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+#endif
+  return Path;
+}
+
 // An index that cannot be opened or read is a failure (exit 2, one line
 // that names the file as the system knows it), never "nothing found".
 TEST_F(IntShow, AnIndexThatCannotBeReadIsAFailure) {
@@ -508,7 +518,11 @@ TEST_F(IntShow, AnIndexThatCannotBeReadIsAFailure) {
   TRunResult R = Show({"21", "4C"});
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_EQ(R.Out, "");
-  EXPECT_EQ(R.Err, "intshow: cannot read the index " + IndexPath() + "\n");
+#ifdef _WIN32  // the system's file look-up takes no directory for a file
+  EXPECT_EQ(R.Err, "intshow: no index " + AsShown(IndexPath()) + "; run intscan to build it\n");
+#else
+  EXPECT_EQ(R.Err, "intshow: cannot read the index " + AsShown(IndexPath()) + "\n");
+#endif
 }
 
 // Entries far apart are checked by their own places, those close together
@@ -572,9 +586,9 @@ TEST_F(IntShow, MessagesNameTheRealFiles) {
   Age(ListPath(), 100);
   EXPECT_EQ(Show({"21"}).Err, "intshow: the list is newer than its index; run intscan to build it again\n");
   RemoveFile(IndexPath());
-  EXPECT_EQ(Show({"21"}).Err, "intshow: no index " + IndexPath() + "; run intscan to build it\n");
+  EXPECT_EQ(Show({"21"}).Err, "intshow: no index " + AsShown(IndexPath()) + "; run intscan to build it\n");
   RemoveFile(ListPath());
-  EXPECT_EQ(Show({"21"}).Err, "intshow: no interrupt list " + ListPath() + "\n");
+  EXPECT_EQ(Show({"21"}).Err, "intshow: no interrupt list " + AsShown(ListPath()) + "\n");
 }
 
 // Entries whose lines are longer than the scan's pieces, or than any
