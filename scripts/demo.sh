@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds intscan, intshow and treezap, then runs them on the project's own
 # sample data: intscan indexes samples/INTLIST/INTERRUP.LST (copied into
-# build-demo/sample, the KARVOPATH of this run), intshow lists the index and
-# looks an entry up; treezap clears the *.BAK files of a small demonstration
+# build-demo/sample, the KARVOPATH of this run, with its companion lists),
+# intshow lists the index, looks an entry and companion entries up and writes
+# the offline site; treezap clears the *.BAK files of a small demonstration
 # tree in build-demo/demo-tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,15 @@ echo "== the index it built: intshow -l"
 echo
 echo "== an entry looked up: intshow 'INT 21/AH=4Ch'"
 ./build-demo/intshow/intshow 'INT 21/AH=4Ch'
+
+echo
+echo "== the companion lists: intshow PORT 60, intshow '#P0001'"
+./build-demo/intshow/intshow PORT 60
+./build-demo/intshow/intshow '#P0001'
+echo
+echo "== the offline site: intshow --html build-demo/site"
+./build-demo/intshow/intshow --html build-demo/site
+ls build-demo/site
 
 echo
 echo "== treezap '*.BAK' in build-demo/demo-tree"
