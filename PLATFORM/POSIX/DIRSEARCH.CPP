@@ -1,3 +1,14 @@
+// The directory search of Linux. It may assume what Linux gives: openat
+// and the other calls relative to an open directory, statx with the mount
+// of a file (the mount id, the root of a mount), extended attributes read
+// without following a link (getxattrat, else through /proc/self/fd), and
+// the device numbers of <sys/sysmacros.h>. Every system call goes through
+// the platform's table (PLATFORM/SYSTABLE.H), so that a test can make any of
+// them fail.
+#if !defined(__linux__)
+#error "This directory search is written for Linux (statx mounts, getxattrat, /proc/self/fd): another system needs its own mount test and its own reading of the Samba attributes"
+#endif
+
 #include "PLATFORM/DIRSEARCH.H"
 
 #include <cctype>
@@ -10,13 +21,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 #ifdef __NR_getxattrat
 #include <linux/xattr.h>
 #endif
+
+#include "PLATFORM/SYSTABLE.H"
 
 #ifndef STATX_MNT_ID
 #define STATX_MNT_ID 0x00001000U
@@ -44,24 +56,10 @@ struct TDirSearch {
 
 namespace {
 
-// The system calls of the search, each in one place.
-int SysOpenAt(int DirFd, const char *Name, int Flags) { return openat(DirFd, Name, Flags); }
-int SysClose(int Fd) { return close(Fd); }
-int SysFstatAt(int DirFd, const char *Name, struct stat *St, int Flags) { return fstatat(DirFd, Name, St, Flags); }
-int SysStatx(int Fd, unsigned Mask, struct statx *Stx) { return statx(Fd, "", AT_EMPTY_PATH, Mask, Stx); }
-int SysUnlinkAt(int DirFd, const char *Name) { return unlinkat(DirFd, Name, 0); }
-ssize_t SysLGetXattr(const char *Path, const char *Attr, char *Value, std::size_t Size) {
-  return lgetxattr(Path, Attr, Value, Size);
-}
-DIR *SysFdOpenDir(int Fd) { return fdopendir(Fd); }
-dirent *SysReadDir(DIR *Stream) { return readdir(Stream); }
-void SysRewindDir(DIR *Stream) { rewinddir(Stream); }
-int SysCloseDir(DIR *Stream) { return closedir(Stream); }
-
 // Where the open directory Fd lies; false when the system cannot tell.
 bool PlaceOf(int Fd, TPlace &Place) {
   struct statx Stx {};
-  if (SysStatx(Fd, STATX_TYPE | STATX_MNT_ID, &Stx) == 0) {
+  if (SysStatx(Fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &Stx) == 0) {
     Place.Device = makedev(Stx.stx_dev_major, Stx.stx_dev_minor);
     Place.HasMountId = (Stx.stx_mask & STATX_MNT_ID) != 0;
     Place.MountId = Stx.stx_mnt_id;
@@ -69,14 +67,14 @@ bool PlaceOf(int Fd, TPlace &Place) {
     return true;
   }
   struct stat St;  // a system without statx: the device alone
-  if (SysFstatAt(Fd, "", &St, AT_EMPTY_PATH) != 0) return false;
+  if (SysFstatat(Fd, "", &St, AT_EMPTY_PATH) != 0) return false;
   Place.Device = St.st_dev;
   return true;
 }
 
 TDirSearch *Wrap(int Fd, const TPlace &Place) {
   if (Fd < 0) return nullptr;
-  DIR *Stream = SysFdOpenDir(Fd);
+  DIR *Stream = SysFdopendir(Fd);
   if (Stream == nullptr) {
     SysClose(Fd);
     return nullptr;
@@ -92,30 +90,17 @@ bool IsDotOrDotDot(const char *Name) {
   return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
-// getxattrat and its argument block, from the system headers where they
-// have them; the same number on every architecture otherwise.
+// The argument block of getxattrat, from the system headers where they
+// have it.
 #ifdef __NR_getxattrat
-const long GETXATTRAT = __NR_getxattrat;
 typedef struct xattr_args TXattrArgs;
 #else
-const long GETXATTRAT = 464;
 struct TXattrArgs {
   std::uint64_t value;
   std::uint32_t size;
   std::uint32_t flags;
 };
 #endif
-
-// getxattrat, where its number is known for this architecture.
-long SysGetXattrAt(int DirFd, const char *Name, const char *Attr, void *Args, std::size_t ArgsSize) {
-#if defined(__NR_getxattrat) || defined(__x86_64__) || defined(__aarch64__)
-  return syscall(GETXATTRAT, DirFd, Name, AT_SYMLINK_NOFOLLOW, Attr, Args, ArgsSize);
-#else
-  (void)DirFd, (void)Name, (void)Attr, (void)Args, (void)ArgsSize;
-  errno = ENOSYS;
-  return -1;
-#endif
-}
 
 // Reads the extended attribute Attr of the entry Name of the directory
 // DirFd, without following a link: through getxattrat where the kernel has
@@ -127,12 +112,12 @@ ssize_t GetXattrAt(int DirFd, const char *Name, const char *Attr, char *Value, s
     TXattrArgs Args{};
     Args.value = reinterpret_cast<std::uintptr_t>(Value);
     Args.size = static_cast<std::uint32_t>(Size);
-    long Got = SysGetXattrAt(DirFd, Name, Attr, &Args, sizeof Args);
+    long Got = SysGetxattrat(DirFd, Name, AT_SYMLINK_NOFOLLOW, Attr, &Args, sizeof Args);
     if (Got >= 0 || errno != ENOSYS) return Got;
     NoGetXattrAt = true;
   }
   std::string Path = "/proc/self/fd/" + std::to_string(DirFd) + "/" + Name;
-  return SysLGetXattr(Path.c_str(), Attr, Value, Size);
+  return SysLgetxattr(Path.c_str(), Attr, Value, Size);
 }
 
 const int SAMBA_NONE = -1;        // the entry has no Samba value
@@ -179,7 +164,7 @@ int SambaAttributes(int DirFd, const char *Name) {
 }  // namespace
 
 TDirSearch *DirOpenCurrent() {
-  int Fd = SysOpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int Fd = SysOpenat(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   TPlace Place;
   if (Fd >= 0 && !PlaceOf(Fd, Place)) {
     SysClose(Fd);
@@ -191,7 +176,7 @@ TDirSearch *DirOpenCurrent() {
 const char *DirCurrentRefused() { return nullptr; }
 
 TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) {
-  int Fd = SysOpenAt(Parent->Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int Fd = SysOpenat(Parent->Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (Fd < 0) return nullptr;
   // The directory as opened, not as named: the root of another mount (a
   // device of its own, or a bind mount of the same one) is never entered,
@@ -208,17 +193,17 @@ TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) {
 
 void DirClose(TDirSearch *Dir) {
   if (Dir == nullptr) return;
-  SysCloseDir(Dir->Stream);
+  SysClosedir(Dir->Stream);
   delete Dir;
 }
 
 void DirRewind(TDirSearch *Dir) {
-  SysRewindDir(Dir->Stream);
+  SysRewinddir(Dir->Stream);
   Dir->LastName = nullptr;
 }
 
 const char *DirNext(TDirSearch *Dir) {
-  dirent *Entry = SysReadDir(Dir->Stream);
+  dirent *Entry = SysReaddir(Dir->Stream);
   if (Entry == nullptr) {
     Dir->LastName = nullptr;
     return nullptr;
@@ -239,7 +224,7 @@ namespace {
 // the entry is gone.
 bool PlainAttributes(int DirFd, const char *Name, std::uint8_t &Attr) {
   struct stat St;
-  if (SysFstatAt(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (SysFstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
   Attr = 0;
   if (S_ISDIR(St.st_mode)) Attr |= FA_DIREC;
   if (S_ISREG(St.st_mode) || S_ISLNK(St.st_mode)) Attr |= FA_ARCH;
@@ -286,5 +271,5 @@ bool DirDelete(TDirSearch *Dir, const char *Name) {
   std::uint8_t Attr = 0;
   if (Samba == SAMBA_NONE && (!PlainAttributes(Dir->Fd, Name, Attr) || (Attr & (FA_RDONLY | FA_DIREC | FA_LABEL))))
     return false;
-  return SysUnlinkAt(Dir->Fd, Name) == 0;
+  return SysUnlinkat(Dir->Fd, Name, 0) == 0;
 }

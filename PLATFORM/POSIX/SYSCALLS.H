@@ -11,6 +11,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <cerrno>
+#include <cstddef>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+
+// getxattrat (Linux 6.13) has no C library function yet: the system call
+// itself, where its number is known for this architecture (ENOSYS
+// elsewhere, as from a kernel without it).
+inline long LinuxGetxattrat(int Dir, const char *Path, unsigned Flags, const char *Name, void *Args,
+                            std::size_t ArgsSize) {
+#if defined(__NR_getxattrat)
+  return syscall(__NR_getxattrat, Dir, Path, Flags, Name, Args, ArgsSize);
+#elif defined(__x86_64__) || defined(__aarch64__)
+  return syscall(464, Dir, Path, Flags, Name, Args, ArgsSize);
+#else
+  (void)Dir, (void)Path, (void)Flags, (void)Name, (void)Args, (void)ArgsSize;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+// The calls that Linux alone has: a file's mount, extended attributes.
+#define SYSCALLS_OF_LINUX(X)                                                                    \
+  X(Statx, "statx", int, (int Dir, const char *Path, int Flags, unsigned Mask, struct statx *Stx), \
+    statx(Dir, Path, Flags, Mask, Stx))                                                         \
+  X(Lgetxattr, "lgetxattr", ssize_t, (const char *Path, const char *Name, void *Value, size_t Size), \
+    lgetxattr(Path, Name, Value, Size))                                                         \
+  X(Getxattrat, "getxattrat", long,                                                             \
+    (int Dir, const char *Path, unsigned Flags, const char *Name, void *Args, size_t ArgsSize),  \
+    LinuxGetxattrat(Dir, Path, Flags, Name, Args, ArgsSize))
+#else
+#define SYSCALLS_OF_LINUX(X)
+#endif
+
 #define SYSCALLS_OF_SYSTEM(X)                                                                   \
   X(Open, "open", int, (const char *Path, int Flags, mode_t Mode), open(Path, Flags, Mode))    \
   X(Close, "close", int, (int Fd), close(Fd))                                                  \
@@ -27,6 +62,12 @@
   X(Opendir, "opendir", DIR *, (const char *Path), opendir(Path))                              \
   X(Readdir, "readdir", struct dirent *, (DIR * Dir), readdir(Dir))                            \
   X(Closedir, "closedir", int, (DIR * Dir), closedir(Dir))                                     \
+  X(Openat, "openat", int, (int Dir, const char *Path, int Flags, mode_t Mode), openat(Dir, Path, Flags, Mode)) \
+  X(Fdopendir, "fdopendir", DIR *, (int Fd), fdopendir(Fd))                                    \
+  X(Rewinddir, "rewinddir", void, (DIR * Dir), rewinddir(Dir))                                 \
+  X(Fstatat, "fstatat", int, (int Dir, const char *Path, struct stat *St, int Flags), fstatat(Dir, Path, St, Flags)) \
+  X(Unlinkat, "unlinkat", int, (int Dir, const char *Path, int Flags), unlinkat(Dir, Path, Flags)) \
+  SYSCALLS_OF_LINUX(X)                                                                         \
   X(Flock, "flock", int, (int Fd, int Operation), flock(Fd, Operation))                        \
   X(Fchmod, "fchmod", int, (int Fd, mode_t Mode), fchmod(Fd, Mode))                            \
   X(Fchown, "fchown", int, (int Fd, uid_t Owner, gid_t Group), fchown(Fd, Owner, Group))       \

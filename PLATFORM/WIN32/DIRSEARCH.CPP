@@ -14,38 +14,20 @@
 // moved away and a link put in its place (Wine lets a Linux process do so,
 // and then deletes by the path it was given), the final path names another
 // file, and nothing is deleted.
+//
+// Every system call goes through the platform's table (PLATFORM/SYSTABLE.H),
+// so that a test can make any of them fail.
 #include "PLATFORM/DIRSEARCH.H"
 
 #include <string>
 #include <vector>
 #include <windows.h>
 
+#include "PLATFORM/SYSTABLE.H"
 #include "WIDE.H"
 
 namespace {
 
-// What the walk needs of ntdll, declared here.
-typedef LONG TNtStatus;
-struct TUnicodeString {
-  USHORT Length;  // bytes
-  USHORT MaximumLength;
-  PWSTR Buffer;
-};
-struct TObjectAttributes {
-  ULONG Length;
-  HANDLE RootDirectory;
-  TUnicodeString *ObjectName;
-  ULONG Attributes;
-  PVOID SecurityDescriptor;
-  PVOID SecurityQualityOfService;
-};
-struct TIoStatusBlock {
-  union {
-    TNtStatus Status;
-    PVOID Pointer;
-  };
-  ULONG_PTR Information;
-};
 // FILE_DIRECTORY_INFORMATION, one entry of a listing.
 struct TDirectoryInformation {
   ULONG NextEntryOffset;
@@ -55,54 +37,29 @@ struct TDirectoryInformation {
   ULONG FileNameLength;  // bytes
   WCHAR FileName[1];
 };
-typedef TNtStatus(NTAPI *TNtOpenFile)(PHANDLE, ACCESS_MASK, TObjectAttributes *, TIoStatusBlock *, ULONG, ULONG);
-typedef TNtStatus(NTAPI *TNtQueryDirectoryFile)(HANDLE, HANDLE, PVOID, PVOID, TIoStatusBlock *, PVOID, ULONG, ULONG,
-                                                BOOLEAN, TUnicodeString *, BOOLEAN);
 
 const ULONG OBJ_CASE_INSENSITIVE_ = 0x40;
 const ULONG FILE_DIRECTORY_FILE_ = 0x1;
 const ULONG FILE_SYNCHRONOUS_IO_NONALERT_ = 0x20;
 const ULONG FILE_OPEN_FOR_BACKUP_INTENT_ = 0x4000;
 const ULONG FILE_OPEN_REPARSE_POINT_ = 0x00200000;
-const ULONG FILE_DIRECTORY_INFORMATION_CLASS = 1;
-const TNtStatus STATUS_BUFFER_OVERFLOW_ = static_cast<TNtStatus>(0x80000005);
+const NTSTATUS STATUS_BUFFER_OVERFLOW_ = static_cast<NTSTATUS>(0x80000005);
 
-FARPROC Ntdll(const char *Name) {
-  HMODULE Module = GetModuleHandleW(L"ntdll.dll");
-  return Module != nullptr ? GetProcAddress(Module, Name) : nullptr;
+HANDLE OpenExisting(const std::wstring &Path, DWORD Access, DWORD Share, DWORD Flags) {
+  return SysCreateFileW(Path.c_str(), Access, Share, nullptr, OPEN_EXISTING, Flags, nullptr);
 }
 
-// The system calls of the search, each in one place.
-TNtStatus SysNtOpenFile(HANDLE *Handle, ACCESS_MASK Access, TObjectAttributes *Attributes, TIoStatusBlock *Io,
-                        ULONG Share, ULONG Options) {
-  static const TNtOpenFile Call = reinterpret_cast<TNtOpenFile>(reinterpret_cast<void *>(Ntdll("NtOpenFile")));
-  if (Call == nullptr) return static_cast<TNtStatus>(0xC0000002);  // STATUS_NOT_IMPLEMENTED
-  return Call(Handle, Access, Attributes, Io, Share, Options);
-}
-
-TNtStatus SysNtQueryDirectoryFile(HANDLE Dir, TIoStatusBlock *Io, void *Buffer, ULONG Size, BOOLEAN Restart) {
-  static const TNtQueryDirectoryFile Call =
-      reinterpret_cast<TNtQueryDirectoryFile>(reinterpret_cast<void *>(Ntdll("NtQueryDirectoryFile")));
-  if (Call == nullptr) return static_cast<TNtStatus>(0xC0000002);
-  return Call(Dir, nullptr, nullptr, nullptr, Io, Buffer, Size, FILE_DIRECTORY_INFORMATION_CLASS, FALSE, nullptr,
-              Restart);
-}
-
-HANDLE SysCreateFile(const std::wstring &Path, DWORD Access, DWORD Share, DWORD Flags) {
-  return CreateFileW(Path.c_str(), Access, Share, nullptr, OPEN_EXISTING, Flags, nullptr);
-}
-
-bool SysHandleInformation(HANDLE H, BY_HANDLE_FILE_INFORMATION &Info) {
-  return GetFileInformationByHandle(H, &Info) != 0;
+bool HandleInformation(HANDLE H, BY_HANDLE_FILE_INFORMATION &Info) {
+  return SysGetFileInformationByHandle(H, &Info) != 0;
 }
 
 // The final path of an open handle, its volume in the NT form (a volume
 // without a drive letter has one too); empty when the system cannot tell.
-std::wstring SysFinalPath(HANDLE H) {
+std::wstring FinalPath(HANDLE H) {
   std::wstring Path(512, L'\0');
   for (int Try = 0; Try < 3; ++Try) {
-    DWORD N = GetFinalPathNameByHandleW(H, &Path[0], static_cast<DWORD>(Path.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+    DWORD N = SysGetFinalPathNameByHandleW(H, &Path[0], static_cast<DWORD>(Path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
     if (N == 0) return std::wstring();
     if (N < Path.size()) {
       Path.resize(N);
@@ -113,13 +70,11 @@ std::wstring SysFinalPath(HANDLE H) {
   return std::wstring();
 }
 
-bool SysSetDeleteDisposition(HANDLE H) {
+bool SetDeleteDisposition(HANDLE H) {
   FILE_DISPOSITION_INFO Disposition;
   Disposition.DeleteFile = TRUE;
-  return SetFileInformationByHandle(H, FileDispositionInfo, &Disposition, sizeof Disposition) != 0;
+  return SysSetFileInformationByHandle(H, FileDispositionInfo, &Disposition, sizeof Disposition) != 0;
 }
-
-void SysCloseHandle(HANDLE H) { CloseHandle(H); }
 
 }  // namespace
 
@@ -157,20 +112,20 @@ std::wstring WideName(TDirSearch *Dir, const char *Name) {
 // itself, never what a reparse point leads to.
 HANDLE OpenEntry(TDirSearch *Dir, const std::wstring &Name, ACCESS_MASK Access, ULONG Share, ULONG Options) {
   if (Name.empty() || Name.size() > 32767 || Name.find_first_of(L"\\/") != std::wstring::npos) return nullptr;
-  TUnicodeString Unicode;
+  UNICODE_STRING Unicode;
   Unicode.Buffer = const_cast<PWSTR>(Name.c_str());
   Unicode.Length = static_cast<USHORT>(Name.size() * sizeof(wchar_t));
   Unicode.MaximumLength = Unicode.Length;
-  TObjectAttributes Attributes{};
+  OBJECT_ATTRIBUTES Attributes{};
   Attributes.Length = sizeof Attributes;
   Attributes.RootDirectory = Dir->Held;
   Attributes.ObjectName = &Unicode;
   Attributes.Attributes = OBJ_CASE_INSENSITIVE_;
-  TIoStatusBlock Io{};
+  IO_STATUS_BLOCK Io{};
   HANDLE H = nullptr;
-  TNtStatus Status = SysNtOpenFile(&H, Access | SYNCHRONIZE, &Attributes, &Io, Share,
-                                   Options | FILE_OPEN_REPARSE_POINT_ | FILE_OPEN_FOR_BACKUP_INTENT_ |
-                                       FILE_SYNCHRONOUS_IO_NONALERT_);
+  NTSTATUS Status = SysNtOpenFile(&H, Access | SYNCHRONIZE, &Attributes, &Io, Share,
+                                  Options | FILE_OPEN_REPARSE_POINT_ | FILE_OPEN_FOR_BACKUP_INTENT_ |
+                                      FILE_SYNCHRONOUS_IO_NONALERT_);
   return Status >= 0 ? H : nullptr;
 }
 
@@ -180,7 +135,7 @@ bool IsTheEntry(TDirSearch *Dir, HANDLE H, const std::wstring &Name) {
   if (Dir->Final.empty()) return false;
   std::wstring Expected = Dir->Final;
   if (Expected.back() != L'\\') Expected += L'\\';
-  return SysFinalPath(H) == Expected + Name;
+  return FinalPath(H) == Expected + Name;
 }
 
 bool IsPlainDirectory(DWORD Attr) {
@@ -192,7 +147,7 @@ bool IsPlainDirectory(DWORD Attr) {
 TDirSearch *Hold(HANDLE H) {
   BY_HANDLE_FILE_INFORMATION Info;
   std::wstring Final;
-  if (!SysHandleInformation(H, Info) || !IsPlainDirectory(Info.dwFileAttributes) || (Final = SysFinalPath(H)).empty()) {
+  if (!HandleInformation(H, Info) || !IsPlainDirectory(Info.dwFileAttributes) || (Final = FinalPath(H)).empty()) {
     SysCloseHandle(H);
     return nullptr;
   }
@@ -208,16 +163,16 @@ TDirSearch *Hold(HANDLE H) {
 TDirSearch *DirOpenCurrent() {
   std::wstring Path = LongPath(".");
   while (Path.size() > 7 && Path.back() == L'\\') Path.pop_back();  // "\\?\C:\" stays
-  HANDLE H = SysCreateFile(Path, HOLD_ACCESS, HOLD_SHARE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE H = OpenExisting(Path, HOLD_ACCESS, HOLD_SHARE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (H == INVALID_HANDLE_VALUE) return nullptr;
   return Hold(H);
 }
 
 const char *DirCurrentRefused() {
-  if (Ntdll("wine_get_version") == nullptr) return nullptr;
+  if (NtdllProc("wine_get_version") == nullptr) return nullptr;
   std::wstring Current(32768, L'\0'), Windows(32768, L'\0');
-  DWORD C = GetCurrentDirectoryW(static_cast<DWORD>(Current.size()), &Current[0]);
-  DWORD W = GetWindowsDirectoryW(&Windows[0], static_cast<UINT>(Windows.size()));
+  DWORD C = SysGetCurrentDirectoryW(static_cast<DWORD>(Current.size()), &Current[0]);
+  DWORD W = SysGetWindowsDirectoryW(&Windows[0], static_cast<UINT>(Windows.size()));
   if (C == 0 || W == 0 || C >= Current.size() || W >= Windows.size()) return nullptr;
   Current.resize(C);
   Windows.resize(W);
@@ -259,9 +214,10 @@ const char *DirNext(TDirSearch *Dir) {
   if (Dir->Restart) Dir->Next = NO_ENTRY;
   while (Dir->Next == NO_ENTRY) {
     if (Dir->Done) return nullptr;
-    TIoStatusBlock Io{};
+    IO_STATUS_BLOCK Io{};
     ULONG Size = static_cast<ULONG>(Dir->Listing.size() * sizeof(ULONGLONG));
-    TNtStatus Status = SysNtQueryDirectoryFile(Dir->Held, &Io, Dir->Listing.data(), Size, Dir->Restart);
+    NTSTATUS Status = SysNtQueryDirectoryFile(Dir->Held, nullptr, nullptr, nullptr, &Io, Dir->Listing.data(), Size,
+                                              FileDirectoryInformation, FALSE, nullptr, Dir->Restart);
     Dir->Restart = false;
     // No more entries, or a failure: the search ends here.
     if (Status < 0 && Status != STATUS_BUFFER_OVERFLOW_) {
@@ -289,7 +245,7 @@ std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (H == nullptr) return 0;
   BY_HANDLE_FILE_INFORMATION Info;
-  bool Ok = SysHandleInformation(H, Info);
+  bool Ok = HandleInformation(H, Info);
   SysCloseHandle(H);
   return Ok ? static_cast<std::uint8_t>(Info.dwFileAttributes & 0x3F) : 0;
 }
@@ -308,10 +264,10 @@ bool DirDelete(TDirSearch *Dir, const char *Name) {
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (H == nullptr) return false;
   BY_HANDLE_FILE_INFORMATION Info;
-  bool Ok = SysHandleInformation(H, Info);
+  bool Ok = HandleInformation(H, Info);
   DWORD Attr = Ok ? Info.dwFileAttributes : 0;
   Ok = Ok && !(Attr & (FILE_ATTRIBUTE_READONLY | FA_LABEL)) && !IsPlainDirectory(Attr) && IsTheEntry(Dir, H, Wide) &&
-       SysSetDeleteDisposition(H);
+       SetDeleteDisposition(H);
   SysCloseHandle(H);
   return Ok;
 }

@@ -5,6 +5,34 @@
 #define PLATFORM_WIN32_SYSCALLS_H
 
 #include <windows.h>
+#include <winternl.h>
+
+// ntdll's calls, found at their first use (no import library needed); a
+// system without one answers STATUS_NOT_IMPLEMENTED.
+inline FARPROC NtdllProc(const char *Name) {
+  HMODULE Module = GetModuleHandleW(L"ntdll.dll");
+  return Module != nullptr ? GetProcAddress(Module, Name) : nullptr;
+}
+
+const NTSTATUS NTDLL_NOT_IMPLEMENTED = static_cast<NTSTATUS>(0xC0000002);
+
+inline NTSTATUS NTAPI NtdllOpenFile(PHANDLE File, ACCESS_MASK Access, POBJECT_ATTRIBUTES Attributes,
+                                    PIO_STATUS_BLOCK Io, ULONG Share, ULONG Options) {
+  typedef NTSTATUS(NTAPI * TCall)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
+  static const TCall Call = reinterpret_cast<TCall>(reinterpret_cast<void *>(NtdllProc("NtOpenFile")));
+  return Call != nullptr ? Call(File, Access, Attributes, Io, Share, Options) : NTDLL_NOT_IMPLEMENTED;
+}
+
+inline NTSTATUS NTAPI NtdllQueryDirectoryFile(HANDLE Dir, HANDLE Event, PIO_APC_ROUTINE Apc, PVOID ApcContext,
+                                              PIO_STATUS_BLOCK Io, PVOID Buffer, ULONG Size,
+                                              FILE_INFORMATION_CLASS Class, BOOLEAN Single, PUNICODE_STRING Mask,
+                                              BOOLEAN Restart) {
+  typedef NTSTATUS(NTAPI * TCall)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                  FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
+  static const TCall Call = reinterpret_cast<TCall>(reinterpret_cast<void *>(NtdllProc("NtQueryDirectoryFile")));
+  return Call != nullptr ? Call(Dir, Event, Apc, ApcContext, Io, Buffer, Size, Class, Single, Mask, Restart)
+                         : NTDLL_NOT_IMPLEMENTED;
+}
 
 #define SYSCALLS_OF_SYSTEM(X)                                                                               \
   X(CreateFileW, "CreateFileW", HANDLE,                                                                     \
@@ -29,6 +57,23 @@
   X(GetFileAttributesExW, "GetFileAttributesExW", BOOL, (LPCWSTR Name, GET_FILEEX_INFO_LEVELS Level, LPVOID Info), \
     GetFileAttributesExW(Name, Level, Info))                                                                \
   X(DeleteFileW, "DeleteFileW", BOOL, (LPCWSTR Name), DeleteFileW(Name))                                    \
+  X(SetFileInformationByHandle, "SetFileInformationByHandle", BOOL,                                         \
+    (HANDLE File, FILE_INFO_BY_HANDLE_CLASS Class, LPVOID Information, DWORD Size),                         \
+    SetFileInformationByHandle(File, Class, Information, Size))                                             \
+  X(GetFinalPathNameByHandleW, "GetFinalPathNameByHandleW", DWORD,                                          \
+    (HANDLE File, LPWSTR Path, DWORD Size, DWORD Flags), GetFinalPathNameByHandleW(File, Path, Size, Flags)) \
+  X(NtOpenFile, "NtOpenFile", NTSTATUS,                                                                     \
+    (PHANDLE File, ACCESS_MASK Access, POBJECT_ATTRIBUTES Attributes, PIO_STATUS_BLOCK Io, ULONG Share,      \
+     ULONG Options),                                                                                        \
+    NtdllOpenFile(File, Access, Attributes, Io, Share, Options))                                            \
+  X(NtQueryDirectoryFile, "NtQueryDirectoryFile", NTSTATUS,                                                 \
+    (HANDLE Dir, HANDLE Event, PIO_APC_ROUTINE Apc, PVOID ApcContext, PIO_STATUS_BLOCK Io, PVOID Buffer,     \
+     ULONG Size, FILE_INFORMATION_CLASS Class, BOOLEAN Single, PUNICODE_STRING Mask, BOOLEAN Restart),       \
+    NtdllQueryDirectoryFile(Dir, Event, Apc, ApcContext, Io, Buffer, Size, Class, Single, Mask, Restart))   \
+  X(GetCurrentDirectoryW, "GetCurrentDirectoryW", DWORD, (DWORD Size, LPWSTR Buffer),                       \
+    GetCurrentDirectoryW(Size, Buffer))                                                                     \
+  X(GetWindowsDirectoryW, "GetWindowsDirectoryW", UINT, (LPWSTR Buffer, UINT Size),                         \
+    GetWindowsDirectoryW(Buffer, Size))                                                                     \
   X(MoveFileExW, "MoveFileExW", BOOL, (LPCWSTR From, LPCWSTR To, DWORD Flags), MoveFileExW(From, To, Flags)) \
   X(ReplaceFileW, "ReplaceFileW", BOOL,                                                                     \
     (LPCWSTR Replaced, LPCWSTR Replacement, LPCWSTR Backup, DWORD Flags, LPVOID Exclude, LPVOID Reserved),   \

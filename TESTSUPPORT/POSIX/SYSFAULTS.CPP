@@ -1,11 +1,16 @@
 // The POSIX fault injector: replacements in the platform's table of system
 // calls, installed before main from KARVO_FAULT (see SYSFAULTS.H): read,
-// write, fsync, close, rename, lock, and delete. A file is known by the
-// descriptor its open gave.
+// write, fsync, close, rename, lock, and delete; for the directory search
+// also list (the listing of a folder so named fails) and attributes (the
+// kind, permissions and extended attributes of an entry so named cannot be
+// read). A file is known by the descriptor its open gave, a folder's
+// listing by the stream made from that descriptor.
 #include <cerrno>
+#include <dirent.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "PLATFORM/SYSCALL.H"
@@ -14,7 +19,8 @@
 namespace {
 
 std::string Call, Suffix;
-std::set<int> Hit;  // the descriptors of the files named so
+std::set<int> Hit;        // the descriptors of the files named so
+std::set<DIR *> HitDirs;  // the streams of the folders named so
 
 template <typename T>
 T Default(const char *Name) {
@@ -75,6 +81,49 @@ int UnlinkAt(int Dir, const char *Path, int Flags) {
   return Default<int (*)(int, const char *, int)>("unlinkat")(Dir, Path, Flags);
 }
 
+// The directory search: a folder opened below another, its listing, and
+// the attributes of its entries.
+int OpenAt(int Dir, const char *Path, int Flags, mode_t Mode) {
+  int Fd = Default<int (*)(int, const char *, int, mode_t)>("openat")(Dir, Path, Flags, Mode);
+  if (Fd >= 0 && FaultNameHits(Path, Suffix)) Hit.insert(Fd);
+  return Fd;
+}
+
+DIR *FdOpenDir(int Fd) {
+  DIR *Stream = Default<DIR *(*)(int)>("fdopendir")(Fd);
+  if (Stream != nullptr && Hit.count(Fd) != 0) HitDirs.insert(Stream);
+  return Stream;
+}
+
+dirent *ReadDir(DIR *Stream) {
+  if (Call == "list" && HitDirs.count(Stream) != 0) return errno = EIO, nullptr;
+  return Default<dirent *(*)(DIR *)>("readdir")(Stream);
+}
+
+int CloseDir(DIR *Stream) {
+  Hit.erase(dirfd(Stream));  // the stream closes its descriptor
+  HitDirs.erase(Stream);
+  return Default<int (*)(DIR *)>("closedir")(Stream);
+}
+
+bool AttributesFail(const char *Path) { return Call == "attributes" && FaultNameHits(Path, Suffix); }
+
+int FstatAt(int Dir, const char *Path, struct stat *St, int Flags) {
+  if (AttributesFail(Path)) return errno = EIO, -1;
+  return Default<int (*)(int, const char *, struct stat *, int)>("fstatat")(Dir, Path, St, Flags);
+}
+
+ssize_t LGetXattr(const char *Path, const char *Name, void *Value, size_t Size) {
+  if (AttributesFail(Path)) return errno = EIO, -1;
+  return Default<ssize_t (*)(const char *, const char *, void *, size_t)>("lgetxattr")(Path, Name, Value, Size);
+}
+
+long GetXattrAt(int Dir, const char *Path, unsigned Flags, const char *Name, void *Args, size_t ArgsSize) {
+  if (AttributesFail(Path)) return errno = EIO, -1;
+  return Default<long (*)(int, const char *, unsigned, const char *, void *, size_t)>("getxattrat")(Dir, Path, Flags,
+                                                                                                   Name, Args, ArgsSize);
+}
+
 struct TInstall {
   TInstall() {
     if (!FaultWanted(Call, Suffix)) return;
@@ -87,6 +136,13 @@ struct TInstall {
     SysCallSet("flock", reinterpret_cast<TSysCall>(Flock));
     SysCallSet("unlink", reinterpret_cast<TSysCall>(Unlink));
     SysCallSet("unlinkat", reinterpret_cast<TSysCall>(UnlinkAt));
+    SysCallSet("openat", reinterpret_cast<TSysCall>(OpenAt));
+    SysCallSet("fdopendir", reinterpret_cast<TSysCall>(FdOpenDir));
+    SysCallSet("readdir", reinterpret_cast<TSysCall>(ReadDir));
+    SysCallSet("closedir", reinterpret_cast<TSysCall>(CloseDir));
+    SysCallSet("fstatat", reinterpret_cast<TSysCall>(FstatAt));
+    SysCallSet("lgetxattr", reinterpret_cast<TSysCall>(LGetXattr));
+    SysCallSet("getxattrat", reinterpret_cast<TSysCall>(GetXattrAt));
   }
 } Install;
 

@@ -1,10 +1,13 @@
 // The Windows fault injector: replacements in the platform's table of
 // system calls, installed before main from KARVO_FAULT (see SYSFAULTS.H):
-// read, write, fsync, close, rename, lock, and delete. A file is known by
-// the handle its CreateFileW gave.
+// read, write, fsync, close, rename, lock, and delete; for the directory
+// search also list (the listing of a folder so named fails) and attributes
+// (the attributes of an entry so named cannot be read through its handle).
+// A file is known by the handle its CreateFileW or NtOpenFile gave.
 #include <set>
 #include <string>
 #include <windows.h>
+#include <winternl.h>
 
 #include "PLATFORM/SYSCALL.H"
 #include "PLATFORM/WIN32/WIDE.H"
@@ -91,6 +94,33 @@ BOOL WINAPI SetInformation(HANDLE File, FILE_INFO_BY_HANDLE_CLASS Class, LPVOID 
       File, Class, Information, Size);
 }
 
+// The directory search: an entry opened below a held folder, the folder's
+// listing, and the attributes read through an entry's handle.
+NTSTATUS NTAPI NtOpen(PHANDLE File, ACCESS_MASK Access, POBJECT_ATTRIBUTES Attributes, PIO_STATUS_BLOCK Io,
+                      ULONG Share, ULONG Options) {
+  NTSTATUS Status = Default<NTSTATUS(NTAPI *)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG)>(
+      "NtOpenFile")(File, Access, Attributes, Io, Share, Options);
+  const UNICODE_STRING *Name = Attributes != nullptr ? Attributes->ObjectName : nullptr;
+  if (Status >= 0 && Name != nullptr && Name->Buffer != nullptr &&
+      FaultNameHits(Narrow(std::wstring(Name->Buffer, Name->Length / sizeof(WCHAR))), Suffix))
+    Hit.insert(*File);
+  return Status;
+}
+
+NTSTATUS NTAPI QueryDirectory(HANDLE Dir, HANDLE Event, PIO_APC_ROUTINE Apc, PVOID ApcContext, PIO_STATUS_BLOCK Io,
+                              PVOID Buffer, ULONG Size, FILE_INFORMATION_CLASS Class, BOOLEAN Single,
+                              PUNICODE_STRING Mask, BOOLEAN Restart) {
+  if (Fails("list", Dir)) return static_cast<NTSTATUS>(0xC0000185);  // STATUS_IO_DEVICE_ERROR
+  return Default<NTSTATUS(NTAPI *)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                   FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN)>("NtQueryDirectoryFile")(
+      Dir, Event, Apc, ApcContext, Io, Buffer, Size, Class, Single, Mask, Restart);
+}
+
+BOOL WINAPI Information(HANDLE File, LPBY_HANDLE_FILE_INFORMATION Info) {
+  if (Fails("attributes", File)) return Fail(ERROR_IO_DEVICE);
+  return Default<BOOL(WINAPI *)(HANDLE, LPBY_HANDLE_FILE_INFORMATION)>("GetFileInformationByHandle")(File, Info);
+}
+
 struct TInstall {
   TInstall() {
     if (!FaultWanted(Call, Suffix)) return;
@@ -104,6 +134,9 @@ struct TInstall {
     SysCallSet("LockFileEx", reinterpret_cast<TSysCall>(Lock));
     SysCallSet("DeleteFileW", reinterpret_cast<TSysCall>(Delete));
     SysCallSet("SetFileInformationByHandle", reinterpret_cast<TSysCall>(SetInformation));
+    SysCallSet("NtOpenFile", reinterpret_cast<TSysCall>(NtOpen));
+    SysCallSet("NtQueryDirectoryFile", reinterpret_cast<TSysCall>(QueryDirectory));
+    SysCallSet("GetFileInformationByHandle", reinterpret_cast<TSysCall>(Information));
   }
 } Install;
 
