@@ -501,11 +501,17 @@ TEST_F(IntShow, AStaleOrDamagedIndexIsRefused) {
   }
 }
 
-// A file's name as the system has it: on Windows the root's name as
-// KARVOPATH gives it (in upper case), with the system's separators.
-std::string AsShown(std::string Path) {
+// A file's name as the system has it: the root's name as KARVOPATH gives
+// it; below it, on Windows, the names the program forms (its file system
+// takes them in any case), with the system's separators.
+std::string AsShown(const std::string &Root, std::string Path) {
 #ifdef _WIN32
-  for (char &C : Path) C = C == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  for (std::size_t I = 0; I < Path.size(); ++I)
+    Path[I] = Path[I] == '/' ? '\\'
+              : I < Root.size() ? Path[I]
+                                : static_cast<char>(std::toupper(static_cast<unsigned char>(Path[I])));
+#else
+  (void)Root;
 #endif
   return Path;
 }
@@ -520,9 +526,9 @@ TEST_F(IntShow, AnIndexThatCannotBeReadIsAFailure) {
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_EQ(R.Out, "");
 #ifdef _WIN32  // the system's file look-up takes no directory for a file
-  EXPECT_EQ(R.Err, "intshow: no index " + AsShown(IndexPath()) + "; run intscan to build it\n");
+  EXPECT_EQ(R.Err, "intshow: no index " + AsShown(Root, IndexPath()) + "; run intscan to build it\n");
 #else
-  EXPECT_EQ(R.Err, "intshow: cannot read the index " + AsShown(IndexPath()) + "\n");
+  EXPECT_EQ(R.Err, "intshow: cannot read the index " + AsShown(Root, IndexPath()) + "\n");
 #endif
 }
 
@@ -587,9 +593,9 @@ TEST_F(IntShow, MessagesNameTheRealFiles) {
   Age(ListPath(), 100);
   EXPECT_EQ(Show({"21"}).Err, "intshow: the list is newer than its index; run intscan to build it again\n");
   RemoveFile(IndexPath());
-  EXPECT_EQ(Show({"21"}).Err, "intshow: no index " + AsShown(IndexPath()) + "; run intscan to build it\n");
+  EXPECT_EQ(Show({"21"}).Err, "intshow: no index " + AsShown(Root, IndexPath()) + "; run intscan to build it\n");
   RemoveFile(ListPath());
-  EXPECT_EQ(Show({"21"}).Err, "intshow: no interrupt list " + AsShown(ListPath()) + "\n");
+  EXPECT_EQ(Show({"21"}).Err, "intshow: no interrupt list " + AsShown(Root, ListPath()) + "\n");
 }
 
 // Entries whose lines are longer than the scan's pieces, or than any
