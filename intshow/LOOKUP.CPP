@@ -217,8 +217,10 @@ bool ParseReference(const std::string &Input, TReference &Ref) {
       Name = Digits.size() == 2 ? "AH" : "AX";
     } else {
       Name = P.substr(0, Eq);
+      // A value wider than its register (the list writes "AH=E801h" once)
+      // is still a reference: one that names no entry.
       const TRegisterName *R = RegisterNamed(Name);
-      if (R == nullptr || !TakeValue(P.substr(Eq + 1), R->Digits, Digits)) return false;
+      if (R == nullptr || !TakeValue(P.substr(Eq + 1), std::max<std::size_t>(R->Digits, 4), Digits)) return false;
     }
     if (!AddRegister(Ref.Key, Name.c_str(), HexOf(Digits.data(), Digits.size()))) return false;
     if (Ref.FirstReg.empty()) Ref.FirstReg = Name;

@@ -70,11 +70,25 @@ TEST(Lookup, ReferenceForms) {
 }
 
 TEST(Lookup, WhatIsNoReference) {
-  for (const char *Text : {"", "INT", "XYZ", "123", "21 4", "21 ABCDE", "21/AH=4C00h", "21/AL=4C00", "21/XY=12h",
+  for (const char *Text : {"", "INT", "XYZ", "123", "21 4", "21 ABCDE", "21/AH=4C000h", "21/XY=12h",
                            "21 4C 01 02", "21/BX", "G1", "21/AH=4Ch/AH=4Dh", "21/AX=4C00h/AL=01h", "INT 21\"",
                            "INT 21\"\"", "INT 21\"A\"B", "#", "#123456", "#12a", "21/AH=4Ch 4C"}) {
     TReference Ref;
     EXPECT_FALSE(ParseReference(Text, Ref)) << Text;
+  }
+}
+
+// A value wider than its register is a reference that finds nothing, not
+// a usage error: the list itself writes one ("INT 15/AH=E801h").
+TEST(Lookup, AValueWiderThanItsRegisterNamesNoEntry) {
+  TReference Ref;
+  ASSERT_TRUE(ParseReference("INT 15/AH=E801h", Ref));
+  EXPECT_EQ(Ref.Text, "INT 15/AH=E801h");
+  for (const char *Line : {"--------B-15E801--------------------", "--------B-15E8----------------------",
+                           "--------B-15------------------------"}) {
+    TEntryKey Key;
+    ASSERT_TRUE(TakeEntryKey(Line, Key)) << Line;
+    EXPECT_EQ(MatchKey(Ref, Key), MATCH_NONE) << Line;
   }
 }
 
