@@ -1,7 +1,9 @@
 // Fault injection through the platform's table of system calls, linked into
 // a test build of a program: KARVO_FAULT="call:suffix" makes the call fail,
 // as a failing device would, on every file whose name ends in suffix, on
-// every system. The calls: read, write, fsync, close, rename, lock, delete.
+// every system. The calls: read, write, fsync, close, rename, lock, delete,
+// and for the directory search list (reading a directory's entries) and
+// attributes (reading an entry's attributes).
 #ifndef TESTSUPPORT_SYSFAULTS_H
 #define TESTSUPPORT_SYSFAULTS_H
 
