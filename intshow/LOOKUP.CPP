@@ -331,12 +331,7 @@ bool TIntListFiles::Record(int32 N, TIntListIDX &Entry) {
       StreamRead(Bytes, INTLIST_IDX_SIZE, Index) != INTLIST_IDX_SIZE)
     return false;
   IntListIDXFromBytes(Bytes, Entry);
-  // A record of a foreign file may lack the NULs of its texts.
-  Entry.FstNumber[sizeof Entry.FstNumber - 1] = '\0';
-  Entry.SecNumber[sizeof Entry.SecNumber - 1] = '\0';
-  Entry.SecReg[sizeof Entry.SecReg - 1] = '\0';
-  Entry.Special[sizeof Entry.Special - 1] = '\0';
-  Entry.Title[sizeof Entry.Title - 1] = '\0';
+  EndIntListIDXTexts(Entry);
   return true;
 }
 

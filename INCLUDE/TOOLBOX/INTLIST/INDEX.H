@@ -22,6 +22,9 @@ const int DESCRIPTION_SIZE = 28;
 
 void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes);
 void IntListIDXFromBytes(const byte *Bytes, TIntListIDX &Entry);
+// Ends every text of Entry within its field: a record read from a file
+// someone else wrote may lack its NULs.
+void EndIntListIDXTexts(TIntListIDX &Entry);
 
 extern int32 IDXEntriesNumber;
 

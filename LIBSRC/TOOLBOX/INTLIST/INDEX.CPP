@@ -129,6 +129,14 @@ void IntListIDXFromBytes(const byte *Bytes, TIntListIDX &Entry) {
   std::memcpy(Entry.Title, Bytes + OFS_TITLE, sizeof Entry.Title);
 }
 
+void EndIntListIDXTexts(TIntListIDX &Entry) {
+  Entry.FstNumber[sizeof Entry.FstNumber - 1] = '\0';
+  Entry.SecNumber[sizeof Entry.SecNumber - 1] = '\0';
+  Entry.SecReg[sizeof Entry.SecReg - 1] = '\0';
+  Entry.Special[sizeof Entry.Special - 1] = '\0';
+  Entry.Title[sizeof Entry.Title - 1] = '\0';
+}
+
 // "INT %02X - ", then "AH=  %s " or "AX=%s " or 8 blanks, then "; %s=  %s "
 // or "; %s=%s " or 10 blanks: 27 characters whenever SecReg has two.
 void BuildIntListIDXDescription(const TIntListIDX &Entry, char *Str) {
@@ -195,12 +203,7 @@ void GetIntListIDX(TIntListIDX &Entry, int32 N) {
   FileIDX->Read(Bytes, INTLIST_IDX_SIZE);
   if (Error != 0) return;
   IntListIDXFromBytes(Bytes, Entry);
-  // A record of a foreign file may lack the NULs of its texts.
-  Entry.FstNumber[sizeof Entry.FstNumber - 1] = '\0';
-  Entry.SecNumber[sizeof Entry.SecNumber - 1] = '\0';
-  Entry.SecReg[sizeof Entry.SecReg - 1] = '\0';
-  Entry.Special[sizeof Entry.Special - 1] = '\0';
-  Entry.Title[sizeof Entry.Title - 1] = '\0';
+  EndIntListIDXTexts(Entry);
 }
 
 void DoneIDX() {
