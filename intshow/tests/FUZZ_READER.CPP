@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "COMMON/ERROR.H"
 #include "LOOKUP.H"
@@ -30,9 +29,9 @@ namespace {
 std::string Dir, ListName, IndexName;
 
 void RemoveFiles() {
-  unlink(ListName.c_str());
-  unlink(IndexName.c_str());
-  rmdir(Dir.c_str());
+  std::remove(ListName.c_str());
+  std::remove(IndexName.c_str());
+  std::remove(Dir.c_str());
 }
 
 void WriteFile(const std::string &Name, const std::string &Bytes) {
