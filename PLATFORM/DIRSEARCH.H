@@ -23,6 +23,12 @@ struct TDirSearch;
 // Opens the current directory. Null on failure.
 TDirSearch *DirOpenCurrent();
 
+// Why the current directory must not be walked, or null when it may be:
+// under Wine, a program whose directory cannot be opened (its path is
+// longer than 260 characters) is started in the Windows directory, a place
+// the user did not choose.
+const char *DirCurrentRefused();
+
 // Opens the sub-directory Name of Parent; a link is never entered. Null on
 // failure.
 TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name);

@@ -9,13 +9,16 @@
 #include "COMMON/DEBUG.H"
 #include "COMMON/ERROR.H"
 #include "COMMON/VERSION.H"
+#include "COMPANIONSHOW.H"
 #include "LOOKUP.H"
+#include "PLATFORM/BREAK.H"
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/OPTIONS.H"
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "SITE.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
 namespace {
@@ -35,6 +38,11 @@ const char USAGE[] =
     "  intshow 'INT 03\"CPU\"'      a qualifier in double quotes\n"
     "  intshow 21                 the entries of INT 21 alone, then rows of the others\n"
     "  intshow '#01395'           table 01395\n"
+    "  intshow PORT 60            the companion lists beside the list: PORTS.LST (every\n"
+    "                             entry whose range holds the port), MEM 0040h:0017h,\n"
+    "                             CMOS 0Fh, MSR 10h, I2C A0h, CALL 0060h:0003h, '#P0001'\n"
+    "  intshow --html DIR         the list and its companions as a cross-linked site in\n"
+    "                             DIR (DIR/index.html); a site there before is replaced\n"
     "\n"
     "The entries whose key is the reference's are shown in full, then the rows of those\n"
     "with more registers; without such an entry, those that agree on every register both\n"
@@ -125,15 +133,18 @@ struct TOptions {
   TReference Ref;
   TShow Show = SHOW_BY_RULE;
   bool NoPager = false;
+  std::string Companion;  // a reference into a companion list
+  std::string Html;       // the folder of the site to write
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_NO_PAGER };
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML };
   static const TLongOption Long[] = {
       {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
       {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
-      {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {nullptr, false, 0},
+      {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
+      {nullptr, false, 0},
   };
   TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
   bool Full = false, Rows = false;
@@ -147,6 +158,10 @@ TOptions ReadOptions(int Argc, char **Argv) {
         WriteAndEnd("intshow (KARVO) " KARVO_VERSION_STRING "\n");
       case OPT_NO_PAGER:
         O.NoPager = true;
+        break;
+      case OPT_HTML:
+        O.Html = Value;
+        if (O.Html.empty()) UsageError("the folder of the site is empty");
         break;
       case 'l':
         O.List = true;
@@ -177,12 +192,18 @@ TOptions ReadOptions(int Argc, char **Argv) {
   O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   std::string Words;
   for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
-  if (!Words.empty()) {
+  if (!O.Html.empty()) {
+    if (!Words.empty() || O.List || !O.Filter.Search.empty()) UsageError("--html takes no reference or search");
+    return O;
+  }
+  if (!Words.empty() && IsCompanionQuery(ToCodePage(Words))) {
+    O.Companion = ToCodePage(Words);
+  } else if (!Words.empty()) {
     if (!ParseReference(ToCodePage(Words), O.Ref)) UsageError("not a reference: " + CutForMessage(Words));
     O.HaveRef = true;
     if (O.List && O.Show == SHOW_BY_RULE) O.Show = SHOW_ALL_ROWS;
   }
-  if (!O.HaveRef && !O.List && O.Filter.Search.empty()) UsageError("nothing to look up");
+  if (!O.HaveRef && O.Companion.empty() && !O.List && O.Filter.Search.empty()) UsageError("nothing to look up");
   return O;
 }
 
@@ -207,6 +228,39 @@ void WriteLine(std::string Line) {
   OutWriteText(Line.c_str());
 }
 
+// The end of the answer: the pager is waited for. What was found but could
+// not be shown is no success; a pager that the user quit before the end
+// has shown what was wanted.
+void EndAnswer() {
+  bool Lost = OutLost();
+  PagerEnd();
+  if (Lost && !PagerStarted()) Fail("the output could not be written");
+}
+
+// --html: the site, then the end. A break while it is made leaves the site
+// before as it was.
+[[noreturn]] void WriteHtml(const std::string &Dir) {
+  BreakInstall();
+  std::string Why;
+  if (!BuildSite(Dir, Why)) Fail(Why == "interrupted" ? "interrupted; the site in " + Dir + " is as it was" : Why);
+  OutWriteHost(("intshow: the site is in " + Dir + ", its way in " + Dir + "/index.html\n").c_str());
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
+}
+
+// A reference into a companion list, answered from the list as it is now.
+[[noreturn]] void ShowCompanion(const TOptions &O) {
+  std::vector<std::string> Lines;
+  std::string Why;
+  TLookupStatus S = FindCompanion(O.Companion, O.Filter, O.Show, Lines, Why);
+  if (S == LOOKUP_NOTHING) Fail(Why, EXIT_NOTHING);
+  if (S != LOOKUP_FOUND) Fail(Why);
+  StartPager(O);
+  for (const std::string &L : Lines) WriteLine(L);
+  EndAnswer();
+  ProcessExit(EXIT_FOUND);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -220,6 +274,9 @@ int main(int argc, char **argv) {
   IntListFileName(ListName, INTLIST_LIST_FILE);
   IntListFileName(IndexName, INTLIST_INDEX_FILE);
   if (Error != 0) ShowError();
+
+  if (!O.Html.empty()) WriteHtml(O.Html);
+  if (!O.Companion.empty()) ShowCompanion(O);
 
   TIntListFiles Files;  // a failure ends the run with it open: the platform closes its streams
   std::string Why;
@@ -263,10 +320,6 @@ int main(int argc, char **argv) {
   DoneBasic();
   DoneError();
   DoneDebug();
-  // What was found but could not be shown is no success; a pager that the
-  // user quit before the end has shown what was wanted.
-  bool Lost = OutLost();
-  PagerEnd();
-  if (Lost && !PagerStarted()) Fail("the output could not be written");
+  EndAnswer();
   return EXIT_FOUND;
 }

@@ -43,6 +43,10 @@ cmake -S . -B build -DKARVO_TESTS=ON -DKARVO_SANITIZE=OFF -DKARVO_FUZZ=OFF >/dev
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --no-tests=error)
 
+echo "== the offline site in a real browser (headless Chromium, its screenshot in build/browser-test)"
+need_packages chromium python3-websocket
+/usr/bin/python3 intshow/tests/SITE/browser_test.py build/intshow/intshow build/browser-test
+
 echo "== manual pages (mandoc -T lint -W warning)"
 need_packages mandoc
 mandoc -T lint -W warning doc/*.1

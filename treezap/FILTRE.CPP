@@ -37,8 +37,16 @@ bool MatchPart(const char *Pattern, std::size_t PatternLen, const char *Name, st
         J += Utf8 ? Utf8Length(reinterpret_cast<const unsigned char *>(Name) + J, NameLen - J) : 1;
       continue;
     }
-    if (J >= NameLen || Lower(C) != Lower(Name[J])) return false;
-    ++J;
+    if (J >= NameLen) return false;
+    // One character of the filter against one of the name: in UTF-8 a
+    // sequence matches only the same sequence, and a stray byte only itself.
+    std::size_t PatternChar = Utf8 ? Utf8Length(reinterpret_cast<const unsigned char *>(Pattern) + I, PatternLen - I) : 1;
+    std::size_t NameChar = Utf8 ? Utf8Length(reinterpret_cast<const unsigned char *>(Name) + J, NameLen - J) : 1;
+    if (PatternChar != NameChar) return false;
+    if (PatternChar == 1 ? Lower(C) != Lower(Name[J]) : std::memcmp(Pattern + I, Name + J, PatternChar) != 0)
+      return false;
+    I += PatternChar - 1;
+    J += NameChar;
   }
   return J == NameLen;
 }
@@ -56,6 +64,20 @@ std::string FirstArgument(int Argc, const char *const *Argv) {
   std::size_t End = Start;
   while (End < Tail.size() && static_cast<unsigned char>(Tail[End]) > 0x20) ++End;
   return Tail.substr(Start, End - Start);
+}
+
+std::size_t FiltreLength(const std::string &Filtre, bool Utf8) {
+  if (!Utf8) return Filtre.size();
+  std::size_t Count = 0;
+  const unsigned char *P = reinterpret_cast<const unsigned char *>(Filtre.data());
+  for (std::size_t I = 0; I < Filtre.size(); I += Utf8Length(P + I, Filtre.size() - I)) ++Count;
+  return Count;
+}
+
+TFirstWord FirstWordKind(const std::string &Word) {
+  if (Word == "--help" || Word == "-h" || Word == "/?") return WORD_HELP;
+  if (Word == "--version") return WORD_VERSION;
+  return WORD_FILTRE;
 }
 
 bool FiltreIsPlain(const std::string &Filtre) {

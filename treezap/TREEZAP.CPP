@@ -3,15 +3,20 @@
 // of the attribute bits 0x2F.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FILTRE.H"
+#include "PLATFORM/ARGS.H"
 #include "PLATFORM/BREAK.H"
-#include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/DIRSEARCH.H"
 #include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+
+#ifndef KARVO_VERSION_STRING
+#define KARVO_VERSION_STRING "2.0"
+#endif
 
 namespace {
 
@@ -23,7 +28,7 @@ const int MAX_FILE_DEPTH = 25;
 const std::uint8_t DELETABLE = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_ARCH;
 
 std::string Filtre;
-bool Utf8Names = false;  // '?' stands for one UTF-8 character
+bool Utf8Names = false;  // a character of a name is a UTF-8 sequence
 
 [[noreturn]] void Finish(int Code) {
   // Pending output first, while a break still only sets a flag.
@@ -63,8 +68,11 @@ void DeleteOne(TDirSearch *Dir, const std::string &Path, const char *Name) {
 }
 
 void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
-  // Sub-directories first, in the order of the directory.
+  // Sub-directories first, in the order of the directory. A break is
+  // looked at between entries too: a walk through many directories without
+  // output must not go on long after it.
   while (const char *Found = DirNext(Dir)) {
+    PollBreak();
     if (IsDotOrDotDot(Found)) continue;
     TEntryKind Kind = DirLastKind(Dir);
     if (Kind == KIND_OTHER) continue;
@@ -79,6 +87,7 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
   // Then this directory's own files.
   DirRewind(Dir);
   while (const char *Found = DirNext(Dir)) {
+    PollBreak();
     if (!FiltreMatches(Filtre, Found, Utf8Names)) continue;
     if (!DirCarries(Dir, Found, DELETABLE)) continue;
     if (Depth > MAX_FILE_DEPTH) StackFault();
@@ -109,16 +118,26 @@ void Usage() {
 int main(int argc, char **argv) {
   ProcessIgnoreOutputSignals();  // a console whose reader has gone costs the output only
   BreakInstall();
-  Filtre = FirstArgument(argc, argv);
-  if (Filtre.empty()) {
+  std::vector<std::string> Args = ArgsGet(argc, argv);
+  std::vector<const char *> Words{"treezap"};
+  for (const std::string &A : Args) Words.push_back(A.c_str());
+  Filtre = FirstArgument(static_cast<int>(Words.size()), Words.data());
+  TFirstWord Kind = FirstWordKind(Filtre);
+  if (Filtre.empty() || Kind == WORD_HELP) {
     Usage();
     Finish(0);
   }
+  if (Kind == WORD_VERSION) {
+    OutWriteText("treezap (KARVO) " KARVO_VERSION_STRING "\n");
+    Finish(0);
+  }
   // The whole argument is checked before anything is searched: it is never
-  // cut to a length that would make it match other names.
-  if (Filtre.size() > FILTRE_MAX) Refuse("The filter must be at most 255 characters long.");
+  // cut to a length that would make it match other names. Its length counts
+  // characters as '?' does.
+  Utf8Names = ArgsNamesAreUtf8();
+  if (FiltreLength(Filtre, Utf8Names) > FILTRE_MAX) Refuse("The filter must be at most 255 characters long.");
   if (!FiltreIsPlain(Filtre)) Refuse("The filter must be a file name pattern, without drive or directory.");
-  Utf8Names = LocaleIsUtf8();
+  if (const char *Why = DirCurrentRefused()) Refuse(Why);
   if (TDirSearch *Start = DirOpenCurrent()) {
     WalkDir(Start, ".", 0);
     DirClose(Start);

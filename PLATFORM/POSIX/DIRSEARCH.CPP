@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <string>
@@ -17,25 +18,73 @@
 #include <linux/xattr.h>
 #endif
 
+#ifndef STATX_MNT_ID
+#define STATX_MNT_ID 0x00001000U
+#endif
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
+
+// Where an open directory lies: its device and, where the system tells,
+// its mount.
+struct TPlace {
+  dev_t Device = 0;
+  std::uint64_t MountId = 0;
+  bool HasMountId = false;
+  bool MountRoot = false;  // the root of a mount, as far as the system tells
+};
+
 struct TDirSearch {
   DIR *Stream = nullptr;
   int Fd = -1;
+  TPlace Place;
   unsigned char LastType = DT_UNKNOWN;
   const char *LastName = nullptr;  // the name DirNext gave last
 };
 
 namespace {
 
-TDirSearch *Wrap(int Fd) {
+// The system calls of the search, each in one place.
+int SysOpenAt(int DirFd, const char *Name, int Flags) { return openat(DirFd, Name, Flags); }
+int SysClose(int Fd) { return close(Fd); }
+int SysFstatAt(int DirFd, const char *Name, struct stat *St, int Flags) { return fstatat(DirFd, Name, St, Flags); }
+int SysStatx(int Fd, unsigned Mask, struct statx *Stx) { return statx(Fd, "", AT_EMPTY_PATH, Mask, Stx); }
+int SysUnlinkAt(int DirFd, const char *Name) { return unlinkat(DirFd, Name, 0); }
+ssize_t SysLGetXattr(const char *Path, const char *Attr, char *Value, std::size_t Size) {
+  return lgetxattr(Path, Attr, Value, Size);
+}
+DIR *SysFdOpenDir(int Fd) { return fdopendir(Fd); }
+dirent *SysReadDir(DIR *Stream) { return readdir(Stream); }
+void SysRewindDir(DIR *Stream) { rewinddir(Stream); }
+int SysCloseDir(DIR *Stream) { return closedir(Stream); }
+
+// Where the open directory Fd lies; false when the system cannot tell.
+bool PlaceOf(int Fd, TPlace &Place) {
+  struct statx Stx {};
+  if (SysStatx(Fd, STATX_TYPE | STATX_MNT_ID, &Stx) == 0) {
+    Place.Device = makedev(Stx.stx_dev_major, Stx.stx_dev_minor);
+    Place.HasMountId = (Stx.stx_mask & STATX_MNT_ID) != 0;
+    Place.MountId = Stx.stx_mnt_id;
+    Place.MountRoot = (Stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (Stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return true;
+  }
+  struct stat St;  // a system without statx: the device alone
+  if (SysFstatAt(Fd, "", &St, AT_EMPTY_PATH) != 0) return false;
+  Place.Device = St.st_dev;
+  return true;
+}
+
+TDirSearch *Wrap(int Fd, const TPlace &Place) {
   if (Fd < 0) return nullptr;
-  DIR *Stream = fdopendir(Fd);
+  DIR *Stream = SysFdOpenDir(Fd);
   if (Stream == nullptr) {
-    close(Fd);
+    SysClose(Fd);
     return nullptr;
   }
   TDirSearch *Dir = new TDirSearch;
   Dir->Stream = Stream;
   Dir->Fd = dirfd(Stream);
+  Dir->Place = Place;
   return Dir;
 }
 
@@ -57,24 +106,33 @@ struct TXattrArgs {
 };
 #endif
 
+// getxattrat, where its number is known for this architecture.
+long SysGetXattrAt(int DirFd, const char *Name, const char *Attr, void *Args, std::size_t ArgsSize) {
+#if defined(__NR_getxattrat) || defined(__x86_64__) || defined(__aarch64__)
+  return syscall(GETXATTRAT, DirFd, Name, AT_SYMLINK_NOFOLLOW, Attr, Args, ArgsSize);
+#else
+  (void)DirFd, (void)Name, (void)Attr, (void)Args, (void)ArgsSize;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 // Reads the extended attribute Attr of the entry Name of the directory
 // DirFd, without following a link: through getxattrat where the kernel has
 // it (Linux 6.13), else through the directory's /proc/self/fd link. Size 0
 // asks for the value's size.
 ssize_t GetXattrAt(int DirFd, const char *Name, const char *Attr, char *Value, std::size_t Size) {
-#if defined(__NR_getxattrat) || defined(__x86_64__) || defined(__aarch64__)
   static bool NoGetXattrAt = false;
   if (!NoGetXattrAt) {
     TXattrArgs Args{};
     Args.value = reinterpret_cast<std::uintptr_t>(Value);
     Args.size = static_cast<std::uint32_t>(Size);
-    long Got = syscall(GETXATTRAT, DirFd, Name, AT_SYMLINK_NOFOLLOW, Attr, &Args, sizeof Args);
+    long Got = SysGetXattrAt(DirFd, Name, Attr, &Args, sizeof Args);
     if (Got >= 0 || errno != ENOSYS) return Got;
     NoGetXattrAt = true;
   }
-#endif
   std::string Path = "/proc/self/fd/" + std::to_string(DirFd) + "/" + Name;
-  return lgetxattr(Path.c_str(), Attr, Value, Size);
+  return SysLGetXattr(Path.c_str(), Attr, Value, Size);
 }
 
 const int SAMBA_NONE = -1;        // the entry has no Samba value
@@ -84,7 +142,8 @@ bool NoSuchAttribute(int Errno) { return Errno == ENODATA || Errno == ENOTSUP; }
 
 // The DOS bits that Samba keeps in user.DOSATTRIB: the text "0x" and hex
 // digits at its start, whatever follows (Samba stores a NUL and a binary
-// block after it).
+// block after it). A value that is there but does not begin so cannot be
+// read: it decides all the same, as one that the system refuses to give.
 int SambaAttributes(int DirFd, const char *Name) {
   char Small[256];
   std::vector<char> Large;
@@ -106,8 +165,8 @@ int SambaAttributes(int DirFd, const char *Name) {
   }
   if (Size < 0) return SAMBA_UNREADABLE;
   std::size_t Len = static_cast<std::size_t>(Size);
-  if (Len < 3 || Value[0] != '0' || (Value[1] != 'x' && Value[1] != 'X')) return SAMBA_NONE;
-  if (!std::isxdigit(static_cast<unsigned char>(Value[2]))) return SAMBA_NONE;
+  if (Len < 3 || Value[0] != '0' || (Value[1] != 'x' && Value[1] != 'X')) return SAMBA_UNREADABLE;
+  if (!std::isxdigit(static_cast<unsigned char>(Value[2]))) return SAMBA_UNREADABLE;
   unsigned Bits = 0;
   for (std::size_t I = 2; I < Len && std::isxdigit(static_cast<unsigned char>(Value[I])); ++I) {
     unsigned char C = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(Value[I])));
@@ -119,25 +178,47 @@ int SambaAttributes(int DirFd, const char *Name) {
 
 }  // namespace
 
-TDirSearch *DirOpenCurrent() { return Wrap(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+TDirSearch *DirOpenCurrent() {
+  int Fd = SysOpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TPlace Place;
+  if (Fd >= 0 && !PlaceOf(Fd, Place)) {
+    SysClose(Fd);
+    return nullptr;
+  }
+  return Wrap(Fd, Place);
+}
+
+const char *DirCurrentRefused() { return nullptr; }
 
 TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) {
-  return Wrap(openat(Parent->Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  int Fd = SysOpenAt(Parent->Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (Fd < 0) return nullptr;
+  // The directory as opened, not as named: the root of another mount (a
+  // device of its own, or a bind mount of the same one) is never entered,
+  // nor one that cannot be placed.
+  TPlace Place;
+  bool OtherMount = !PlaceOf(Fd, Place) || Place.MountRoot || Place.Device != Parent->Place.Device ||
+                    (Place.HasMountId && Parent->Place.HasMountId && Place.MountId != Parent->Place.MountId);
+  if (OtherMount) {
+    SysClose(Fd);
+    return nullptr;
+  }
+  return Wrap(Fd, Place);
 }
 
 void DirClose(TDirSearch *Dir) {
   if (Dir == nullptr) return;
-  closedir(Dir->Stream);
+  SysCloseDir(Dir->Stream);
   delete Dir;
 }
 
 void DirRewind(TDirSearch *Dir) {
-  rewinddir(Dir->Stream);
+  SysRewindDir(Dir->Stream);
   Dir->LastName = nullptr;
 }
 
 const char *DirNext(TDirSearch *Dir) {
-  dirent *Entry = readdir(Dir->Stream);
+  dirent *Entry = SysReadDir(Dir->Stream);
   if (Entry == nullptr) {
     Dir->LastName = nullptr;
     return nullptr;
@@ -158,7 +239,7 @@ namespace {
 // the entry is gone.
 bool PlainAttributes(int DirFd, const char *Name, std::uint8_t &Attr) {
   struct stat St;
-  if (fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (SysFstatAt(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
   Attr = 0;
   if (S_ISDIR(St.st_mode)) Attr |= FA_DIREC;
   if (S_ISREG(St.st_mode) || S_ISLNK(St.st_mode)) Attr |= FA_ARCH;
@@ -178,7 +259,7 @@ std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
   int Samba = SambaAttributes(Dir->Fd, Name);
   if (Samba == SAMBA_UNREADABLE) return static_cast<std::uint8_t>(Attr | FA_RDONLY);
   if (Samba >= 0) {
-    const unsigned Kept = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCH;
+    const unsigned Kept = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_ARCH;
     Attr = static_cast<std::uint8_t>((Attr & ~Kept) | (static_cast<unsigned>(Samba) & Kept));
   }
   return Attr;
@@ -190,7 +271,7 @@ bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
   if (Dir->LastType == DT_REG && Name == Dir->LastName && (Bits & FA_ARCH)) {
     int Samba = SambaAttributes(Dir->Fd, Name);
     if (Samba == SAMBA_NONE || Samba == SAMBA_UNREADABLE) return true;
-    return (static_cast<unsigned>(Samba) & (FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCH) & Bits) != 0;
+    return (static_cast<unsigned>(Samba) & (FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_ARCH) & Bits) != 0;
   }
   return (DirAttributes(Dir, Name) & Bits) != 0;
 }
@@ -198,12 +279,12 @@ bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
 bool DirDelete(TDirSearch *Dir, const char *Name) {
   // The attributes as they are now, not as the search found them: the
   // entry may have changed while its path was shown. A Samba value tells
-  // read-only alone; without one the permissions do. A directory is refused
-  // by the deletion itself.
+  // read-only (and volume label) alone; without one the permissions do. A
+  // directory is refused by the deletion itself.
   int Samba = SambaAttributes(Dir->Fd, Name);
-  if (Samba == SAMBA_UNREADABLE || (Samba >= 0 && (Samba & FA_RDONLY))) return false;
+  if (Samba == SAMBA_UNREADABLE || (Samba >= 0 && (Samba & (FA_RDONLY | FA_LABEL)))) return false;
   std::uint8_t Attr = 0;
   if (Samba == SAMBA_NONE && (!PlainAttributes(Dir->Fd, Name, Attr) || (Attr & (FA_RDONLY | FA_DIREC | FA_LABEL))))
     return false;
-  return unlinkat(Dir->Fd, Name, 0) == 0;
+  return SysUnlinkAt(Dir->Fd, Name) == 0;
 }

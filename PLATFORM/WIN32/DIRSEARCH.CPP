@@ -1,49 +1,206 @@
-// The directory search of Windows. Each directory of the walk is held open
-// without leave to delete it, so that it cannot be renamed or swapped for a
-// junction while the walk works below it: the full paths used here always
-// name what the search found. No reparse point (symbolic link, junction)
-// is ever entered, and one is deleted as itself.
+// The directory search of Windows, the Windows form of openat: each
+// directory of the walk is held open without leave to delete it (so that it
+// cannot be renamed or swapped for a junction while the walk works below
+// it), it is listed through that handle, and every entry is opened relative
+// to it (NtOpenFile with a root directory), never by a path from the start.
+// No reparse point (symbolic link, junction) is ever entered, and one is
+// deleted as itself.
+//
+// An entry is deleted only when the handle that deletes it is the entry
+// itself: the final path of the handle must be the final path that the
+// directory had when it was opened, "\" and the entry's name. Where the
+// system opens the target of a link although it was asked for the link
+// itself (Wine with a link to a file), or where a directory of the path was
+// moved away and a link put in its place (Wine lets a Linux process do so,
+// and then deletes by the path it was given), the final path names another
+// file, and nothing is deleted.
 #include "PLATFORM/DIRSEARCH.H"
 
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "WIDE.H"
 
+namespace {
+
+// What the walk needs of ntdll, declared here.
+typedef LONG TNtStatus;
+struct TUnicodeString {
+  USHORT Length;  // bytes
+  USHORT MaximumLength;
+  PWSTR Buffer;
+};
+struct TObjectAttributes {
+  ULONG Length;
+  HANDLE RootDirectory;
+  TUnicodeString *ObjectName;
+  ULONG Attributes;
+  PVOID SecurityDescriptor;
+  PVOID SecurityQualityOfService;
+};
+struct TIoStatusBlock {
+  union {
+    TNtStatus Status;
+    PVOID Pointer;
+  };
+  ULONG_PTR Information;
+};
+// FILE_DIRECTORY_INFORMATION, one entry of a listing.
+struct TDirectoryInformation {
+  ULONG NextEntryOffset;
+  ULONG FileIndex;
+  LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, EndOfFile, AllocationSize;
+  ULONG FileAttributes;
+  ULONG FileNameLength;  // bytes
+  WCHAR FileName[1];
+};
+typedef TNtStatus(NTAPI *TNtOpenFile)(PHANDLE, ACCESS_MASK, TObjectAttributes *, TIoStatusBlock *, ULONG, ULONG);
+typedef TNtStatus(NTAPI *TNtQueryDirectoryFile)(HANDLE, HANDLE, PVOID, PVOID, TIoStatusBlock *, PVOID, ULONG, ULONG,
+                                                BOOLEAN, TUnicodeString *, BOOLEAN);
+
+const ULONG OBJ_CASE_INSENSITIVE_ = 0x40;
+const ULONG FILE_DIRECTORY_FILE_ = 0x1;
+const ULONG FILE_SYNCHRONOUS_IO_NONALERT_ = 0x20;
+const ULONG FILE_OPEN_FOR_BACKUP_INTENT_ = 0x4000;
+const ULONG FILE_OPEN_REPARSE_POINT_ = 0x00200000;
+const ULONG FILE_DIRECTORY_INFORMATION_CLASS = 1;
+const TNtStatus STATUS_BUFFER_OVERFLOW_ = static_cast<TNtStatus>(0x80000005);
+
+FARPROC Ntdll(const char *Name) {
+  HMODULE Module = GetModuleHandleW(L"ntdll.dll");
+  return Module != nullptr ? GetProcAddress(Module, Name) : nullptr;
+}
+
+// The system calls of the search, each in one place.
+TNtStatus SysNtOpenFile(HANDLE *Handle, ACCESS_MASK Access, TObjectAttributes *Attributes, TIoStatusBlock *Io,
+                        ULONG Share, ULONG Options) {
+  static const TNtOpenFile Call = reinterpret_cast<TNtOpenFile>(reinterpret_cast<void *>(Ntdll("NtOpenFile")));
+  if (Call == nullptr) return static_cast<TNtStatus>(0xC0000002);  // STATUS_NOT_IMPLEMENTED
+  return Call(Handle, Access, Attributes, Io, Share, Options);
+}
+
+TNtStatus SysNtQueryDirectoryFile(HANDLE Dir, TIoStatusBlock *Io, void *Buffer, ULONG Size, BOOLEAN Restart) {
+  static const TNtQueryDirectoryFile Call =
+      reinterpret_cast<TNtQueryDirectoryFile>(reinterpret_cast<void *>(Ntdll("NtQueryDirectoryFile")));
+  if (Call == nullptr) return static_cast<TNtStatus>(0xC0000002);
+  return Call(Dir, nullptr, nullptr, nullptr, Io, Buffer, Size, FILE_DIRECTORY_INFORMATION_CLASS, FALSE, nullptr,
+              Restart);
+}
+
+HANDLE SysCreateFile(const std::wstring &Path, DWORD Access, DWORD Share, DWORD Flags) {
+  return CreateFileW(Path.c_str(), Access, Share, nullptr, OPEN_EXISTING, Flags, nullptr);
+}
+
+bool SysHandleInformation(HANDLE H, BY_HANDLE_FILE_INFORMATION &Info) {
+  return GetFileInformationByHandle(H, &Info) != 0;
+}
+
+// The final path of an open handle, its volume in the NT form (a volume
+// without a drive letter has one too); empty when the system cannot tell.
+std::wstring SysFinalPath(HANDLE H) {
+  std::wstring Path(512, L'\0');
+  for (int Try = 0; Try < 3; ++Try) {
+    DWORD N = GetFinalPathNameByHandleW(H, &Path[0], static_cast<DWORD>(Path.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+    if (N == 0) return std::wstring();
+    if (N < Path.size()) {
+      Path.resize(N);
+      return Path;
+    }
+    Path.resize(N + 1);
+  }
+  return std::wstring();
+}
+
+bool SysSetDeleteDisposition(HANDLE H) {
+  FILE_DISPOSITION_INFO Disposition;
+  Disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(H, FileDispositionInfo, &Disposition, sizeof Disposition) != 0;
+}
+
+void SysCloseHandle(HANDLE H) { CloseHandle(H); }
+
+}  // namespace
+
 struct TDirSearch {
-  HANDLE Held = INVALID_HANDLE_VALUE;  // the directory itself, kept in place
-  std::wstring Path;                   // its full path, with the long-path prefix
-  HANDLE Find = INVALID_HANDLE_VALUE;
-  WIN32_FIND_DATAW Data;
-  bool Started = false;
-  std::string LastName;  // the name DirNext gave last, in UTF-8
+  HANDLE Held = INVALID_HANDLE_VALUE;  // the directory itself, kept in place and listed
+  std::wstring Final;                  // its final path when it was opened
+  std::vector<ULONGLONG> Listing;      // a block of entries (8-byte aligned)
+  ULONG Next = 0;                      // the next entry's offset in the block; ~0: none left
+  bool Restart = true;
+  bool Done = false;
+  std::wstring LastWide;  // the name DirNext gave last, as the system gave it
+  std::string LastName;   // the same in UTF-8
   DWORD LastAttr = 0;
 };
 
 namespace {
 
+const ULONG NO_ENTRY = ~0UL;
 const DWORD HOLD_SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE;  // no FILE_SHARE_DELETE
+const DWORD HOLD_ACCESS = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-TDirSearch *Hold(const std::wstring &Path) {
-  HANDLE H = CreateFileW(Path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, HOLD_SHARE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (H == INVALID_HANDLE_VALUE) return nullptr;
+bool IsDotOrDotDot(const char *Name) {
+  return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
+}
+
+// The entry Name of Dir in UTF-16: the system's own form of the entry that
+// DirNext gave last, so that a name that UTF-8 cannot carry is still the
+// entry found.
+std::wstring WideName(TDirSearch *Dir, const char *Name) {
+  if (!Dir->LastName.empty() && Dir->LastName == Name) return Dir->LastWide;
+  return Widen(Name);
+}
+
+// Opens the entry Name of Dir, relative to the held handle: the entry
+// itself, never what a reparse point leads to.
+HANDLE OpenEntry(TDirSearch *Dir, const std::wstring &Name, ACCESS_MASK Access, ULONG Share, ULONG Options) {
+  if (Name.empty() || Name.size() > 32767 || Name.find_first_of(L"\\/") != std::wstring::npos) return nullptr;
+  TUnicodeString Unicode;
+  Unicode.Buffer = const_cast<PWSTR>(Name.c_str());
+  Unicode.Length = static_cast<USHORT>(Name.size() * sizeof(wchar_t));
+  Unicode.MaximumLength = Unicode.Length;
+  TObjectAttributes Attributes{};
+  Attributes.Length = sizeof Attributes;
+  Attributes.RootDirectory = Dir->Held;
+  Attributes.ObjectName = &Unicode;
+  Attributes.Attributes = OBJ_CASE_INSENSITIVE_;
+  TIoStatusBlock Io{};
+  HANDLE H = nullptr;
+  TNtStatus Status = SysNtOpenFile(&H, Access | SYNCHRONIZE, &Attributes, &Io, Share,
+                                   Options | FILE_OPEN_REPARSE_POINT_ | FILE_OPEN_FOR_BACKUP_INTENT_ |
+                                       FILE_SYNCHRONOUS_IO_NONALERT_);
+  return Status >= 0 ? H : nullptr;
+}
+
+// True when the handle H, opened as the entry Name of Dir, is that entry:
+// its final path is the directory's, "\" and the name.
+bool IsTheEntry(TDirSearch *Dir, HANDLE H, const std::wstring &Name) {
+  if (Dir->Final.empty()) return false;
+  std::wstring Expected = Dir->Final;
+  if (Expected.back() != L'\\') Expected += L'\\';
+  return SysFinalPath(H) == Expected + Name;
+}
+
+bool IsPlainDirectory(DWORD Attr) {
+  return (Attr & FILE_ATTRIBUTE_DIRECTORY) && !(Attr & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Takes an open directory handle in charge; null (and the handle closed)
+// when it is not a plain directory.
+TDirSearch *Hold(HANDLE H) {
   BY_HANDLE_FILE_INFORMATION Info;
-  if (!GetFileInformationByHandle(H, &Info) || !(Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    CloseHandle(H);
+  std::wstring Final;
+  if (!SysHandleInformation(H, Info) || !IsPlainDirectory(Info.dwFileAttributes) || (Final = SysFinalPath(H)).empty()) {
+    SysCloseHandle(H);
     return nullptr;
   }
   TDirSearch *Dir = new TDirSearch;
   Dir->Held = H;
-  Dir->Path = Path;
+  Dir->Final = Final;
+  Dir->Listing.resize(8192);  // 64 KB
   return Dir;
-}
-
-std::wstring Child(TDirSearch *Dir, const char *Name) { return Dir->Path + L"\\" + Widen(Name); }
-
-bool IsDotOrDotDot(const char *Name) {
-  return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
 }  // namespace
@@ -51,53 +208,90 @@ bool IsDotOrDotDot(const char *Name) {
 TDirSearch *DirOpenCurrent() {
   std::wstring Path = LongPath(".");
   while (Path.size() > 7 && Path.back() == L'\\') Path.pop_back();  // "\\?\C:\" stays
-  return Hold(Path);
+  HANDLE H = SysCreateFile(Path, HOLD_ACCESS, HOLD_SHARE, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (H == INVALID_HANDLE_VALUE) return nullptr;
+  return Hold(H);
 }
 
-TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) { return Hold(Child(Parent, Name)); }
+const char *DirCurrentRefused() {
+  if (Ntdll("wine_get_version") == nullptr) return nullptr;
+  std::wstring Current(32768, L'\0'), Windows(32768, L'\0');
+  DWORD C = GetCurrentDirectoryW(static_cast<DWORD>(Current.size()), &Current[0]);
+  DWORD W = GetWindowsDirectoryW(&Windows[0], static_cast<UINT>(Windows.size()));
+  if (C == 0 || W == 0 || C >= Current.size() || W >= Windows.size()) return nullptr;
+  Current.resize(C);
+  Windows.resize(W);
+  while (!Current.empty() && Current.back() == L'\\') Current.pop_back();
+  while (!Windows.empty() && Windows.back() == L'\\') Windows.pop_back();
+  if (CompareStringOrdinal(Current.c_str(), -1, Windows.c_str(), -1, TRUE) != CSTR_EQUAL) return nullptr;
+  return "The current directory is the Windows directory, where Wine starts a program whose own directory it "
+         "cannot open (a path longer than 260 characters): nothing is deleted.";
+}
+
+TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) {
+  std::wstring Wide = WideName(Parent, Name);
+  HANDLE H = OpenEntry(Parent, Wide, HOLD_ACCESS, HOLD_SHARE, FILE_DIRECTORY_FILE_);
+  if (H == nullptr) return nullptr;
+  if (!IsTheEntry(Parent, H, Wide)) {  // not where the walk stands
+    SysCloseHandle(H);
+    return nullptr;
+  }
+  return Hold(H);
+}
 
 void DirClose(TDirSearch *Dir) {
   if (Dir == nullptr) return;
-  if (Dir->Find != INVALID_HANDLE_VALUE) FindClose(Dir->Find);
-  CloseHandle(Dir->Held);
+  SysCloseHandle(Dir->Held);
   delete Dir;
 }
 
 void DirRewind(TDirSearch *Dir) {
-  if (Dir->Find != INVALID_HANDLE_VALUE) FindClose(Dir->Find);
-  Dir->Find = INVALID_HANDLE_VALUE;
-  Dir->Started = false;
+  Dir->Restart = true;
+  Dir->Done = false;
+  Dir->Next = NO_ENTRY;
   Dir->LastName.clear();
+  Dir->LastWide.clear();
 }
 
 const char *DirNext(TDirSearch *Dir) {
-  bool Got;
-  if (!Dir->Started) {
-    Dir->Started = true;
-    Dir->Find = FindFirstFileW((Dir->Path + L"\\*").c_str(), &Dir->Data);
-    Got = Dir->Find != INVALID_HANDLE_VALUE;
-  } else {
-    Got = Dir->Find != INVALID_HANDLE_VALUE && FindNextFileW(Dir->Find, &Dir->Data);
+  Dir->LastName.clear();
+  Dir->LastWide.clear();
+  if (Dir->Restart) Dir->Next = NO_ENTRY;
+  while (Dir->Next == NO_ENTRY) {
+    if (Dir->Done) return nullptr;
+    TIoStatusBlock Io{};
+    ULONG Size = static_cast<ULONG>(Dir->Listing.size() * sizeof(ULONGLONG));
+    TNtStatus Status = SysNtQueryDirectoryFile(Dir->Held, &Io, Dir->Listing.data(), Size, Dir->Restart);
+    Dir->Restart = false;
+    // No more entries, or a failure: the search ends here.
+    if (Status < 0 && Status != STATUS_BUFFER_OVERFLOW_) {
+      Dir->Done = true;
+      return nullptr;
+    }
+    if (Io.Information == 0) continue;
+    Dir->Next = 0;
   }
-  if (!Got) {
-    Dir->LastName.clear();
-    return nullptr;
-  }
-  Dir->LastName = Narrow(Dir->Data.cFileName);
-  Dir->LastAttr = Dir->Data.dwFileAttributes;
+  const unsigned char *Block = reinterpret_cast<const unsigned char *>(Dir->Listing.data());
+  const TDirectoryInformation *Entry = reinterpret_cast<const TDirectoryInformation *>(Block + Dir->Next);
+  Dir->LastWide.assign(Entry->FileName, Entry->FileNameLength / sizeof(WCHAR));
+  Dir->LastAttr = Entry->FileAttributes;
+  Dir->Next = Entry->NextEntryOffset == 0 ? NO_ENTRY : Dir->Next + Entry->NextEntryOffset;
+  Dir->LastName = Narrow(Dir->LastWide);
+  if (Dir->LastName.empty()) return DirNext(Dir);  // no name at all: nothing to show or open
   return Dir->LastName.c_str();
 }
 
-TEntryKind DirLastKind(TDirSearch *Dir) {
-  bool Directory = (Dir->LastAttr & FILE_ATTRIBUTE_DIRECTORY) && !(Dir->LastAttr & FILE_ATTRIBUTE_REPARSE_POINT);
-  return Directory ? KIND_DIRECTORY : KIND_OTHER;
-}
+TEntryKind DirLastKind(TDirSearch *Dir) { return IsPlainDirectory(Dir->LastAttr) ? KIND_DIRECTORY : KIND_OTHER; }
 
 std::uint8_t DirAttributes(TDirSearch *Dir, const char *Name) {
   if (IsDotOrDotDot(Name)) return FA_DIREC;
-  DWORD Attr = GetFileAttributesW(Child(Dir, Name).c_str());  // a reparse point's own
-  if (Attr == INVALID_FILE_ATTRIBUTES) return 0;
-  return static_cast<std::uint8_t>(Attr & 0x3F);
+  HANDLE H = OpenEntry(Dir, WideName(Dir, Name), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (H == nullptr) return 0;
+  BY_HANDLE_FILE_INFORMATION Info;
+  bool Ok = SysHandleInformation(H, Info);
+  SysCloseHandle(H);
+  return Ok ? static_cast<std::uint8_t>(Info.dwFileAttributes & 0x3F) : 0;
 }
 
 bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
@@ -107,23 +301,17 @@ bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
 }
 
 bool DirDelete(TDirSearch *Dir, const char *Name) {
-  // The entry itself (never what a reparse point leads to), tested and
-  // deleted through one handle: what is tested is what goes.
-  HANDLE H = CreateFileW(Child(Dir, Name).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (H == INVALID_HANDLE_VALUE) return false;
+  // The entry itself, tested and deleted through one handle: what is tested
+  // is what goes.
+  std::wstring Wide = WideName(Dir, Name);
+  HANDLE H = OpenEntry(Dir, Wide, DELETE | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (H == nullptr) return false;
   BY_HANDLE_FILE_INFORMATION Info;
-  bool Ok = GetFileInformationByHandle(H, &Info) != 0;
+  bool Ok = SysHandleInformation(H, Info);
   DWORD Attr = Ok ? Info.dwFileAttributes : 0;
-  bool Directory = (Attr & FILE_ATTRIBUTE_DIRECTORY) && !(Attr & FILE_ATTRIBUTE_REPARSE_POINT);
-  if (Ok && !(Attr & (FILE_ATTRIBUTE_READONLY | FA_LABEL)) && !Directory) {
-    FILE_DISPOSITION_INFO Disposition;
-    Disposition.DeleteFile = TRUE;
-    Ok = SetFileInformationByHandle(H, FileDispositionInfo, &Disposition, sizeof Disposition) != 0;
-  } else {
-    Ok = false;
-  }
-  CloseHandle(H);
+  Ok = Ok && !(Attr & (FILE_ATTRIBUTE_READONLY | FA_LABEL)) && !IsPlainDirectory(Attr) && IsTheEntry(Dir, H, Wide) &&
+       SysSetDeleteDisposition(H);
+  SysCloseHandle(H);
   return Ok;
 }

@@ -64,9 +64,10 @@ std::vector<std::string> &ScratchDirs() {
 void RemoveScratch() {
   if (std::getenv("KARVO_KEEP_SCRATCH") != nullptr) return;
   for (const std::string &Dir : ScratchDirs()) {
+    // Without exceptions: a folder that cannot be gone through is left.
     std::error_code Ignored;
-    for (const auto &E : std::filesystem::recursive_directory_iterator(Dir, Ignored))
-      SetFileAttributesW(E.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::recursive_directory_iterator It(Dir, Ignored), End;
+    for (; !Ignored && It != End; It.increment(Ignored)) SetFileAttributesW(It->path().c_str(), FILE_ATTRIBUTE_NORMAL);
     std::filesystem::remove_all(Dir, Ignored);
   }
 }

@@ -64,10 +64,43 @@ TEST(Filtre, InUtf8AQuestionMarkIsOneCharacter) {
       {"A.?", "a.\xC3\xA9", false, false},
       {"\xC3\xA9?.TXT", "\xC3\xA9\xC3\xA0.txt", true, true},
       {"\xC3\x89.TXT", "\xC3\xA9.txt", true, false},  // case is ASCII only
+      // A stray byte of the filter is one character: it never matches the
+      // first byte of a longer sequence, only the same stray byte.
+      {"\xE9*.TXT", "\xE9\x9C\x80\xE8\xA6\x81.txt", true, false},  // 需要
+      {"\xE9*.TXT", "\xE9\x9C\x80\xE8\xA6\x81.txt", false, true},  // bytes without UTF-8
+      {"\xE9*.TXT", "\xE9t\xE9.txt", true, true},
+      {"\xE9.TXT", "\xE9.txt", true, true},
+      {"\xC3.TXT", "\xC3\xA9.txt", true, false},
+      {"A\xC3.TXT", "A\xC3\xA9.txt", true, false},
+      {"\xC3\xA9.TXT", "\xC3.txt", true, false},  // nor does a sequence match a stray byte
+      {"\xE2\x82*.TXT", "\xE2\x82\xAC.txt", true, false},  // a cut sequence is two stray bytes
+      {"\xE2\x82\xAC*", "\xE2\x82\xACuro", true, true},
   };
   for (const auto &Case : Cases)
     EXPECT_EQ(FiltreMatches(Case.Filtre, Case.Name, Case.Utf8), Case.Match)
         << Case.Filtre << " / " << Case.Name << (Case.Utf8 ? " UTF-8" : "");
+}
+
+// The 255 limit counts characters as '?' does.
+TEST(Filtre, LengthInCharactersOfTheLocale) {
+  std::string E128;
+  for (int I = 0; I < 128; ++I) E128 += "\xC3\xA9";
+  struct {
+    std::string Filtre;
+    bool Utf8;
+    std::size_t Length;
+  } Cases[] = {
+      {"*.BAK", true, 5},   {"*.BAK", false, 5}, {E128, true, 128},  {E128, false, 256},
+      {"\xE9\xE9", true, 2}, {"\xE2\x82\xAC", true, 1}, {"\xE2\x82", true, 2}, {"", true, 0},
+  };
+  for (const auto &Case : Cases) EXPECT_EQ(FiltreLength(Case.Filtre, Case.Utf8), Case.Length) << Case.Filtre;
+}
+
+TEST(Filtre, HelpAndVersionWords) {
+  for (const char *Help : {"--help", "-h", "/?"}) EXPECT_EQ(FirstWordKind(Help), WORD_HELP) << Help;
+  EXPECT_EQ(FirstWordKind("--version"), WORD_VERSION);
+  for (const char *Filtre : {"*.BAK", "-H", "--HELP", "--help*", "-help", "/h", "?", "--Version", "-v", "--"})
+    EXPECT_EQ(FirstWordKind(Filtre), WORD_FILTRE) << Filtre;
 }
 
 TEST(Filtre, DrivesAndDirectoriesAreRefused) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -62,6 +64,29 @@ TEST_F(TreeZap, WithoutArgumentTheUsageIsShown) {
     EXPECT_EQ(R.Out, "");
   }
   EXPECT_TRUE(Exists("A.BAK"));
+}
+
+// The first word --help, -h or /? asks for the usage text, --version for
+// the version: neither walks the tree, even where a file of that name lies.
+TEST_F(TreeZap, HelpAndVersionWordsWalkNothing) {
+  for (const char *Name : {"--help", "-h", "--version", "A.BAK"}) File(Name);
+  for (const char *Help : {"--help", "-h", "/?"}) {
+    TRunResult R = Zap({Help, "*.BAK"});
+    EXPECT_EQ(R.ExitCode, 0) << Help;
+    EXPECT_EQ(R.Err, USAGE) << Help;
+    EXPECT_EQ(R.Out, "") << Help;
+  }
+  TRunResult V = Zap({"--version"});
+  EXPECT_EQ(V.ExitCode, 0);
+  EXPECT_EQ(V.Out.compare(0, 16, "treezap (KARVO) "), 0) << V.Out;
+  EXPECT_TRUE(V.Out.size() > 17 && V.Out.back() == '\n' && V.Out.find('\n') == V.Out.size() - 1) << V.Out;
+  EXPECT_EQ(V.Err, "");
+  for (const char *Name : {"--help", "-h", "--version", "A.BAK"}) EXPECT_TRUE(Exists(Name)) << Name;
+  // Any other first word is a filter, as it always was.
+  TRunResult F = Zap({"-H"});
+  EXPECT_EQ(F.ExitCode, 0);
+  EXPECT_EQ(F.Err, "./-h\n") << "matched without regard to case";
+  EXPECT_FALSE(Exists("-h"));
 }
 
 TEST_F(TreeZap, UsageOnAUtf8Terminal) {
@@ -141,6 +166,30 @@ TEST_F(TreeZap, AttributesDecide) {
   EXPECT_TRUE(Exists("SAMBALONG.BAK")) << "a long Samba value is read whole";
   EXPECT_FALSE(Exists("LATER.BAK")) << "the walk goes on";
   EXPECT_FALSE(Exists("PIPE.BAK")) << "a system entry is deleted";
+}
+
+// A Samba value decides alone: one that says volume label, or one that is
+// there but cannot be read as "0x" and hex digits, keeps a writable file,
+// which is shown.
+TEST_F(TreeZap, SambaValuesThatCannotBeReadOrSayLabelKeepTheFile) {
+  struct {
+    const char *Name, *Value;
+  } Cases[] = {
+      {"LABEL.BAK", "0x8"}, {"SPACES.BAK", "  0x21"}, {"NOPREFIX.BAK", "21"}, {"EMPTY.BAK", ""},
+      {"PREFIX.BAK", "0x"}, {"LETTERS.BAK", "zz21"},
+  };
+  for (const auto &Case : Cases) {
+    File(Case.Name);
+    Attr(Case.Name, Case.Value);
+  }
+  File("PLAIN.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  for (const auto &Case : Cases) {
+    EXPECT_NE(R.Err.find(std::string("./") + Case.Name + "\n"), std::string::npos) << Case.Name << " is shown";
+    EXPECT_TRUE(Exists(Case.Name)) << Case.Name << " stays";
+  }
+  EXPECT_FALSE(Exists("PLAIN.BAK"));
 }
 
 TEST_F(TreeZap, AnAttributeThatCannotBeReadKeepsTheFile) {
@@ -285,6 +334,79 @@ TEST_F(TreeZap, InAUtf8LocaleAQuestionMarkIsOneCharacter) {
   EXPECT_TRUE(Exists("\xE2\x82\xAC\xC3\xA9.BAK"));
 }
 
+// In UTF-8 a byte of the filter that begins no valid sequence is one
+// character of its own: it matches that byte alone, never the first byte of
+// a longer character.
+TEST_F(TreeZap, InAUtf8LocaleAStrayFilterByteMatchesOnlyItself) {
+  File("\xE9\x9C\x80\xE8\xA6\x81.txt");  // 需要
+  File("\xE9x.txt");                      // the stray byte itself
+  TRunOptions O;
+  O.Args = {"\xE9*.txt"};
+  O.Cwd = Root;
+  O.Env["LANG"] = "C.UTF-8";
+  TRunResult R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "./\xE9x.txt\n");
+  EXPECT_TRUE(Exists("\xE9\x9C\x80\xE8\xA6\x81.txt"));
+  EXPECT_FALSE(Exists("\xE9x.txt"));
+}
+
+// The 255 limit counts characters as '?' does: bytes in C, UTF-8
+// sequences in a UTF-8 locale.
+TEST_F(TreeZap, TheLengthLimitCountsCharactersOfTheLocale) {
+  // A '*' ends the part, so what follows it only makes the filter long.
+  std::string E127, E254;
+  for (int I = 0; I < 127; ++I) E127 += "\xC3\xA9";  // é
+  E254 = E127 + E127;
+  File("XYZ");
+  struct {
+    std::string Filtre, Lang;
+    int Code;
+  } Cases[] = {
+      {"X*" + E254, "C.UTF-8", 1},  // 256 characters
+      {"X*" + E127, "C", 1},        // 256 bytes
+      {"X*" + E127, "C.UTF-8", 0},  // 129 characters
+  };
+  for (const auto &Case : Cases) {
+    TRunOptions O;
+    O.Args = {Case.Filtre};
+    O.Cwd = Root;
+    O.Env["LANG"] = Case.Lang;
+    TRunResult R = RunProgram(TREEZAP_PATH, O);
+    EXPECT_EQ(R.ExitCode, Case.Code) << Case.Filtre.size() << " bytes in " << Case.Lang;
+    EXPECT_EQ(Exists("XYZ"), Case.Code != 0) << Case.Filtre.size() << " bytes in " << Case.Lang;
+  }
+}
+
+// A break that comes while the walk goes through directories without any
+// output ends it there: "^C" alone, and nothing further is shown or
+// deleted. The break is sent by a preloaded library when the walk opens
+// the directory STOP.
+TEST_F(TreeZap, ABreakBetweenEntriesIsNoticedAtOnce) {
+  Dir("A");
+  Dir("A/B");
+  Dir("A/B/STOP");
+  File("A/B/LATER.BAK");
+  File("A/LATER.BAK");
+  File("LATER.BAK");
+  TRunOptions O;
+  O.Args = {"*.BAK"};
+  O.Cwd = Root;
+  O.Env["LANG"] = "C";
+  O.Env["LD_PRELOAD"] = BREAKAT_LIBRARY;
+  O.Env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  O.Env["KARVO_BREAK_AT"] = "STOP";
+  TRunResult R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 255);
+  EXPECT_EQ(R.Err, "^C\n");
+  for (const char *Name : {"A/B/LATER.BAK", "A/LATER.BAK", "LATER.BAK"}) EXPECT_TRUE(Exists(Name)) << Name;
+  // The library breaks nothing where no directory has the name.
+  O.Env["KARVO_BREAK_AT"] = "NOWHERE";
+  R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_FALSE(Exists("LATER.BAK"));
+}
+
 TEST_F(TreeZap, AConsoleWithoutReaderCostsTheOutputOnly) {
   Dir("SUB");
   for (const char *Name : {"A.BAK", "B.BAK", "SUB/C.BAK", "KEEP.TXT"}) File(Name);
@@ -300,6 +422,83 @@ TEST_F(TreeZap, AConsoleWithoutReaderCostsTheOutputOnly) {
   }
   EXPECT_FALSE(Exists("A.BAK") || Exists("B.BAK") || Exists("SUB/C.BAK")) << "the walk completes";
   EXPECT_TRUE(Exists("KEEP.TXT"));
+}
+
+// A mount inside the tree is never entered (like find -xdev): neither a
+// file system of its own nor a bind mount of a folder of the same one.
+// treezap runs in a mount namespace of its own, made for the run, so that
+// no mount outlives it.
+class TreeZapMount : public TreeZap {
+ protected:
+  enum TKind { BIND, TMPFS };
+  // Mounts at Root/Rel (a bind mount of Source, or a tmpfs that gets the
+  // file IN.BAK), then runs treezap '*.BAK' in Root. False, with Why, when
+  // this system does not let the test mount.
+  bool RunMounted(TKind Kind, const std::string &Rel, const std::string &Source, TRunResult &R, std::string &Why) {
+    std::string Target = P(Rel);
+    int Err[2];
+    if (pipe(Err) != 0) return false;
+    pid_t Pid = fork();
+    if (Pid == 0) {
+      close(Err[0]);
+      if (unshare(CLONE_NEWNS) != 0) _exit(120);
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(121);
+      if (Kind == BIND && mount(Source.c_str(), Target.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(122);
+      if (Kind == TMPFS) {
+        if (mount("none", Target.c_str(), "tmpfs", 0, nullptr) != 0) _exit(122);
+        int Fd = open((Target + "/IN.BAK").c_str(), O_WRONLY | O_CREAT, 0666);
+        if (Fd < 0) _exit(123);
+        close(Fd);
+      }
+      if (chdir(Root.c_str()) != 0) _exit(123);
+      dup2(Err[1], 2);
+      int Null = open("/dev/null", O_WRONLY);
+      dup2(Null, 1);
+      setenv("LANG", "C", 1);
+      execl(TREEZAP_PATH, "treezap", "*.BAK", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(Err[1]);
+    char Buf[4096];
+    ssize_t N;
+    while ((N = read(Err[0], Buf, sizeof Buf)) > 0) R.Err.append(Buf, static_cast<std::size_t>(N));
+    close(Err[0]);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    R.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    const char *Steps[] = {"no mount namespace can be made here (unshare)", "the mounts cannot be made private",
+                           "the mount itself is refused", "the mounted folder cannot be written"};
+    if (R.ExitCode >= 120 && R.ExitCode <= 123) {
+      Why = Steps[R.ExitCode - 120];
+      return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(TreeZapMount, ABindMountInsideTheTreeIsNotEntered) {
+  std::string Outside = MakeScratchDir("outside");
+  WriteFile(Outside + "/OUT.BAK", "keep");
+  Dir("BOUND");
+  Dir("SUB");
+  File("SUB/A.BAK");
+  TRunResult R;
+  std::string Why;
+  if (!RunMounted(BIND, "BOUND", Outside, R, Why)) GTEST_SKIP() << Why;
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "./SUB/A.BAK\n");
+  EXPECT_EQ(ReadFile(Outside + "/OUT.BAK"), "keep") << "the mounted folder's files stay";
+  EXPECT_FALSE(Exists("SUB/A.BAK"));
+}
+
+TEST_F(TreeZapMount, AnotherFileSystemInsideTheTreeIsNotEntered) {
+  Dir("MNT");
+  File("A.BAK");
+  TRunResult R;
+  std::string Why;
+  if (!RunMounted(TMPFS, "MNT", "", R, Why)) GTEST_SKIP() << Why;
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Err, "./A.BAK\n") << "nothing of the tmpfs is shown";
 }
 
 class TreeZapDepth : public TreeZap {

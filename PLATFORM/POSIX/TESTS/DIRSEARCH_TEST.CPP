@@ -67,8 +67,16 @@ TEST_F(DirSearch, SambaAttributesReplaceTheDerivedOnes) {
   } Cases[] = {
       {"0x0", 0}, {"0x20", FA_ARCH}, {"0x21", FA_ARCH | FA_RDONLY}, {"0x6", FA_HIDDEN | FA_SYSTEM},
       {"0x10", 0},          // the directory bit comes from the entry itself
-      {"0xff", 0x27},       // only read-only, hidden, system and archive are taken
-      {"junk", FA_ARCH},    // not a Samba value: ignored
+      {"0xff", 0x2F},       // read-only, hidden, system, volume label and archive are taken
+      {"0x8", FA_LABEL},
+      // There, but not "0x" and hex digits: it cannot be read, and decides
+      // as an attribute that cannot be read: read-only.
+      {"junk", FA_ARCH | FA_RDONLY},
+      {"  0x21", FA_ARCH | FA_RDONLY},
+      {"21", FA_ARCH | FA_RDONLY},
+      {"", FA_ARCH | FA_RDONLY},
+      {"0x", FA_ARCH | FA_RDONLY},
+      {"zz21", FA_ARCH | FA_RDONLY},
       {SambaForm, FA_ARCH | FA_RDONLY},
       {"0x2" + std::string(300, '0'), 0},  // a long text: its last four digits
   };
@@ -83,6 +91,23 @@ TEST_F(DirSearch, SambaAttributesReplaceTheDerivedOnes) {
   ASSERT_EQ(setxattr("d", "user.DOSATTRIB", "0x2", 3, 0), 0);
   Open();
   EXPECT_EQ(DirAttributes(Dir, "d"), FA_DIREC | FA_HIDDEN);
+}
+
+// A Samba value that says read-only or volume label, or that cannot be
+// read, keeps the file whatever its write bit.
+TEST_F(DirSearch, SambaValuesThatKeepAWritableFile) {
+  for (const char *Value : {"0x8", "0x28", "0x1", "  0x21", "21", "", "0x", "zz21", "junk"}) {
+    WriteFile("f", "x");
+    ASSERT_EQ(setxattr("f", "user.DOSATTRIB", Value, std::strlen(Value), 0), 0);
+    Open();
+    EXPECT_FALSE(DirDelete(Dir, "f")) << "'" << Value << "'";
+    EXPECT_TRUE(FileExists("f")) << "'" << Value << "'";
+    unlink("f");
+  }
+  WriteFile("f", "x");
+  ASSERT_EQ(setxattr("f", "user.DOSATTRIB", "0x20", 4, 0), 0);
+  Open();
+  EXPECT_TRUE(DirDelete(Dir, "f"));
 }
 
 TEST_F(DirSearch, KindsComeFromTheSearchItself) {

@@ -1,0 +1,91 @@
+// The companion lists of the interrupt list (ports, memory, CMOS, model-
+// specific registers, I2C devices, far calls): their entries, their keys,
+// the references into them and which entries a reference finds.
+//
+// A companion list lies beside the interrupt list and has its format: each
+// entry opens with a separator line (its type letter at position 10) and a
+// title line that begins with the entry's key ("PORT 0060-006F - ...",
+// "MEM 0040h:0017h - ...", "CMOS 0Fh - ...", "MSR 00000010h - ...",
+// "I2C 86h/28h - ...", "CALL 0060h:0003h - ..."). The key is read from the
+// title line, which every entry has, also the few whose separator line
+// holds no key. The lists are small and read whole at the time of a query.
+#ifndef INTSHOW_COMPANION_H
+#define INTSHOW_COMPANION_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "LISTTEXT.H"
+
+struct TCompanionList {
+  const char *File;      // its DOS name, beside INTERRUP.LST
+  const char *Word;      // the word its titles and references begin with
+  char Type;             // the type letter of its separator lines
+  char TableLetter;      // the letter of its table numbers: (Table P0001)
+  const char *Page;      // its page in the site
+  const char *Name;      // what it is, for people
+};
+
+const int COMPANION_COUNT = 6;
+extern const TCompanionList COMPANION_LISTS[COMPANION_COUNT];
+enum { COMPANION_PORTS, COMPANION_MEMORY, COMPANION_CMOS, COMPANION_MSR, COMPANION_I2C, COMPANION_FARCALL };
+
+// A key: the list, its values (upper case, without "h", without leading
+// zeros when they are hex digits; a value holding placeholders such as
+// "xxxx" or "02Cx" is kept as written) and what joins them: '-' a range
+// (ports, CMOS; "1Ch,1Dh" is read as a range too), ':' segment and offset
+// (memory, far calls), '/' the parts of an I2C address, '\0' one value.
+struct TCompanionKey {
+  int List = -1;
+  std::vector<std::string> Values;
+  char Join = '\0';
+};
+
+// A reference: "PORT 60", "PORT 0060h-0064h", "MEM 0040h:0017h\"PC\"",
+// "CMOS 0Fh", "MSR 10h", "I2C 86h/28h", "CALL 0060h:0003h", "@0060h:0003h",
+// in any case, "h" or not, with at most one qualifier in double quotes. A
+// port may be followed by its direction ("PORT 0061h-W").
+struct TCompanionRef {
+  TCompanionKey Key;
+  std::string Qualifier;
+};
+
+// Reads the key at the start of Text (the word, blanks, the values). End
+// receives where the key stops. False when Text does not begin with one.
+bool ReadCompanionKey(const std::string &Text, TCompanionKey &Key, std::size_t &End);
+
+// Reads a whole reference; false when Text is not one (something follows).
+bool ParseCompanionReference(const std::string &Text, TCompanionRef &Ref);
+
+// "#P0001": the list whose tables have that letter, and the number as
+// written ("P0001"). False for anything else, "#01395" included.
+bool ParseCompanionTable(const std::string &Text, int &List, std::string &Number);
+
+// An entry of a companion list: a section whose title line begins with the
+// list's word and a key.
+struct TCompanionEntry {
+  std::size_t Section = 0;
+  TCompanionKey Key;
+  std::string Title;  // the title line as it stands
+};
+
+std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List);
+
+struct TCompanionMatch {
+  std::size_t Entry;  // index in the entries
+  bool Exact;         // the entry's key is the reference's
+};
+
+// The entries a reference finds, in list order. Exact: the key is the
+// reference's. Others, when the reference names a port or a CMOS byte (or
+// a range of them): every entry whose range holds it; a memory address: the entries of the
+// same physical address written another way; an I2C address: the entries
+// that agree on the values both name. These others are taken only when no
+// entry is exact, but for ports and CMOS bytes, where every range that
+// holds the value is found. A qualifier keeps the matches whose title holds
+// it (any case) when some do.
+std::vector<TCompanionMatch> MatchCompanion(const std::vector<TCompanionEntry> &Entries,
+                                            const TCompanionRef &Ref);
+
+#endif

@@ -1,0 +1,25 @@
+// intshow's answers from the companion lists: entries and tables, read from
+// the list at the time of the query, shown by the rules of the interrupt
+// entries.
+#ifndef INTSHOW_COMPANIONSHOW_H
+#define INTSHOW_COMPANIONSHOW_H
+
+#include <string>
+#include <vector>
+
+#include "LOOKUP.H"
+
+// True when Text (code page 437) is a reference into a companion list or
+// one of its tables ("PORT 60", "#P0001").
+bool IsCompanionQuery(const std::string &Text);
+
+// The lines that answer Text, every one read before the call returns: the
+// exact matches in full (their summary row, then their lines from the title
+// line to the line before the next separator line), then the rows of the
+// others; without an exact match one other in full, several as rows. A
+// table: its lines. LOOKUP_NOTHING, LOOKUP_FAILED (the list is missing or
+// unreadable): Why tells.
+TLookupStatus FindCompanion(const std::string &Text, const TFilter &Filter, TShow Show,
+                            std::vector<std::string> &Lines, std::string &Why);
+
+#endif

@@ -1,0 +1,939 @@
+#include "SITE.H"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "PLATFORM/BREAK.H"
+#include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/DOSNAME.H"
+#include "TOOLBOX/INTLIST/INDEX.H"
+
+namespace fs = std::filesystem;
+
+const char SITE_WORK_FOLDER[] = ".intshow-site.new";
+const char SITE_MANIFEST[] = ".intshow-site";
+
+void TSiteLists::SetInterrupts(TListText Text) {
+  Interrupts = std::move(Text);
+  InterruptKeys.assign(Interrupts.Sections.size(), TEntryKey());
+  for (auto &E : EntriesOf) E.clear();
+  for (std::size_t S = 0; S < Interrupts.Sections.size(); ++S) {
+    const TListSection &Sec = Interrupts.Sections[S];
+    if (Sec.Preamble) continue;
+    std::string Line = Interrupts.Line(Sec.FirstLine);
+    if (TakeEntryKey(Line.c_str(), InterruptKeys[S]) && InterruptKeys[S].IntNo >= 0 && InterruptKeys[S].IntNo < 256)
+      EntriesOf[InterruptKeys[S].IntNo].push_back(S);
+  }
+}
+
+void TSiteLists::SetCompanion(int N, TListText Text) {
+  Companions[N] = std::move(Text);
+  HasCompanion[N] = true;
+  CompanionIndex[N] = CompanionEntries(Companions[N], N);
+}
+
+bool TCompanionResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+                                 TSiteTarget &Target) const {
+  int List = -1;
+  std::string Number;
+  if (ParseCompanionTable(Reference, List, Number)) {
+    if (!Lists.HasCompanion[List]) return false;
+    std::size_t T = Lists.Companions[List].FindTable(Number);
+    if (T == std::string::npos) return false;
+    Target = {List, true, T};
+    return true;
+  }
+  TCompanionRef Ref;
+  bool Taken = ParseCompanionReference(Reference, Ref);
+  // In a companion list a SeeAlso item may name a key of the same list
+  // without its word ("F000h:FFE0h" in the memory list).
+  if (!Taken && Where.List >= 0 && !Reference.empty() && Reference[0] != '@')
+    Taken = ParseCompanionReference(std::string(COMPANION_LISTS[Where.List].Word) + " " + Reference, Ref) &&
+            Ref.Key.List == Where.List;
+  if (!Taken || !Lists.HasCompanion[Ref.Key.List]) return false;
+  const std::vector<TCompanionEntry> &Entries = Lists.CompanionIndex[Ref.Key.List];
+  std::vector<TCompanionMatch> Matches = MatchCompanion(Entries, Ref);
+  if (Matches.empty()) return false;
+  std::size_t Pick = Matches.front().Entry;
+  for (const TCompanionMatch &M : Matches)
+    if (M.Exact) {
+      Pick = M.Entry;
+      break;
+    }
+  Target = {Ref.Key.List, false, Entries[Pick].Section};
+  return true;
+}
+
+bool TTableResolver::Resolve(const TSiteLists &Lists, const TSiteContext &, const std::string &Reference,
+                             TSiteTarget &Target) const {
+  TReference Ref;
+  if (Reference.empty() || Reference[0] != '#' || !ParseReference(Reference, Ref) || Ref.Kind != REF_TABLE)
+    return false;
+  char Number[16];
+  std::snprintf(Number, sizeof Number, "%05ld", Ref.Table);
+  std::size_t T = Lists.Interrupts.FindTable(Number);
+  if (T == std::string::npos) return false;
+  Target = {SITE_INTERRUPTS, true, T};
+  return true;
+}
+
+namespace {
+
+// "AH=26h", "AX=4B00h", "BL=02h": an item that names registers only.
+bool Relative(const std::string &Item) {
+  std::size_t Eq = Item.find('=');
+  if (Eq < 2 || Eq > 3) return false;
+  for (std::size_t I = 0; I < Eq; ++I) {
+    char C = Item[I];
+    if (!((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (I > 0 && C >= '0' && C <= '9'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TInterruptResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+                                 TSiteTarget &Target) const {
+  std::string Text = Reference;
+  if (Text.compare(0, 4, "INT ") != 0 && Text.compare(0, 4, "int ") != 0) {
+    // A relative item takes the interrupt of the entry it stands in.
+    if (Where.List != SITE_INTERRUPTS || !Relative(Text) || Where.Section >= Lists.InterruptKeys.size()) return false;
+    int IntNo = Lists.InterruptKeys[Where.Section].IntNo;
+    if (IntNo < 0) return false;
+    char Head[16];
+    std::snprintf(Head, sizeof Head, "INT %02X/", IntNo);
+    Text = Head + Text;
+  }
+  TReference Ref;
+  if (!ParseReference(Text, Ref) || Ref.Kind != REF_INT || Ref.Key.IntNo < 0 || Ref.Key.IntNo > 255) return false;
+  // The exact matches, else those the reference covers; a qualifier keeps
+  // those whose title holds it, when some do.
+  std::vector<std::size_t> Exact, Covered;
+  for (std::size_t S : Lists.EntriesOf[Ref.Key.IntNo]) {
+    TMatch M = MatchKey(Ref, Lists.InterruptKeys[S]);
+    if (M == MATCH_EXACT) Exact.push_back(S);
+    else if (M != MATCH_NONE) Covered.push_back(S);
+  }
+  std::vector<std::size_t> &Found = Exact.empty() ? Covered : Exact;
+  if (Found.empty()) return false;
+  std::size_t Pick = Found.front();
+  if (!Ref.Qualifier.empty()) {
+    for (std::size_t S : Found) {
+      const TListSection &Sec = Lists.Interrupts.Sections[S];
+      if (Sec.FirstLine + 1 < Sec.EndLine && TextHolds(Lists.Interrupts.Line(Sec.FirstLine + 1).c_str(), Ref.Qualifier)) {
+        Pick = S;
+        break;
+      }
+    }
+  }
+  Target = {SITE_INTERRUPTS, false, Pick};
+  return true;
+}
+
+std::unique_ptr<TSiteResolver> MakeSiteResolver() {
+  std::unique_ptr<TResolverChain> Chain(new TResolverChain);
+  Chain->Add(std::unique_ptr<TSiteResolver>(new TCompanionResolver));
+  Chain->Add(std::unique_ptr<TSiteResolver>(new TTableResolver));
+  Chain->Add(std::unique_ptr<TSiteResolver>(new TInterruptResolver));
+  return std::unique_ptr<TSiteResolver>(Chain.release());
+}
+
+bool TResolverChain::Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+                             TSiteTarget &Target) const {
+  for (const auto &R : Resolvers)
+    if (R->Resolve(Lists, Where, Reference, Target)) return true;
+  return false;
+}
+
+namespace {
+
+bool IsHex(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f'); }
+bool IsAlnum(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
+char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+
+std::string Hex2(int N) {
+  char B[3];
+  std::snprintf(B, sizeof B, "%02X", N & 0xFF);
+  return B;
+}
+
+}  // namespace
+
+bool InterruptKey(const std::string &Sep, int &IntNo, std::string &Key) {
+  if (Sep.size() < SEPARATOR_AH || !IsSeparatorLine(Sep.c_str()) || Sep[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY)
+    return false;
+  if (!IsHex(Sep[SEPARATOR_INTNO]) || !IsHex(Sep[SEPARATOR_INTNO + 1])) return false;
+  IntNo = std::stoi(Sep.substr(SEPARATOR_INTNO, 2), nullptr, 16);
+  Key = "INT " + Hex2(IntNo);
+  auto Hex = [&](std::size_t At, std::size_t Len) {
+    if (Sep.size() < At + Len) return false;
+    for (std::size_t I = At; I < At + Len; ++I)
+      if (!IsHex(Sep[I])) return false;
+    return true;
+  };
+  auto Text = [&](std::size_t At, std::size_t Len) {
+    std::string S = Sep.substr(At, Len);
+    for (char &C : S) C = Upper(C);
+    return S;
+  };
+  if (Hex(SEPARATOR_AH, 4))
+    Key += "/AX=" + Text(SEPARATOR_AH, 4) + "h";
+  else if (Hex(SEPARATOR_AH, 2))
+    Key += "/AH=" + Text(SEPARATOR_AH, 2) + "h";
+  else if (Hex(SEPARATOR_AL, 2))
+    Key += "/AL=" + Text(SEPARATOR_AL, 2) + "h";
+  if (Sep.size() >= SEPARATOR_SECVALUE && Sep[SEPARATOR_SECREG] != '-' && Sep[SEPARATOR_SECREG + 1] != '-') {
+    std::string Reg = Text(SEPARATOR_SECREG, 2);
+    if (Hex(SEPARATOR_SECVALUE, 4))
+      Key += "/" + Reg + "=" + Text(SEPARATOR_SECVALUE, 4) + "h";
+    else if (Hex(SEPARATOR_SECVALUE, 2))
+      Key += "/" + Reg + "=" + Text(SEPARATOR_SECVALUE, 2) + "h";
+  }
+  return true;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- layout
+
+struct TPlace {
+  std::string Page;
+  std::string Id;
+};
+
+struct TPage {
+  std::string File;
+  std::string Title;
+  int List = SITE_INTERRUPTS;
+  std::vector<std::size_t> Sections;  // in list order
+};
+
+struct TSearchItem {
+  std::string Text;  // UTF-8
+  std::string Href;
+};
+
+std::string Utf8(const std::string &Cp437) {
+  std::string Out;
+  Cp437ToUtf8(Cp437.data(), Cp437.size(), Out);
+  return Out;
+}
+
+// Tabs to blanks, at every eighth column.
+std::string Expand(const std::string &S) {
+  std::string Out;
+  for (char C : S) {
+    if (C == '\t') {
+      do Out.push_back(' ');
+      while (Out.size() % 8 != 0);
+    } else {
+      Out.push_back(C);
+    }
+  }
+  return Out;
+}
+
+void Escape(const std::string &Utf, std::string &Out) {
+  for (char C : Utf) {
+    switch (C) {
+      case '&': Out += "&amp;"; break;
+      case '<': Out += "&lt;"; break;
+      case '>': Out += "&gt;"; break;
+      case '"': Out += "&quot;"; break;
+      default:
+        // Control characters other than the tab have no place in a page.
+        if (static_cast<unsigned char>(C) < 0x20 && C != '\t')
+          Out += "&#x" + Hex2(static_cast<unsigned char>(C)) + ";";
+        else
+          Out.push_back(C);
+    }
+  }
+}
+
+std::string Html(const std::string &Cp437) {
+  std::string Out;
+  Escape(Utf8(Expand(Cp437)), Out);
+  return Out;
+}
+
+// An id from a key text: letters, digits and dashes.
+std::string IdFrom(const std::string &Text) {
+  std::string Id;
+  for (char C : Text) {
+    if (IsAlnum(C))
+      Id.push_back(C);
+    else if (!Id.empty() && Id.back() != '-')
+      Id.push_back('-');
+  }
+  while (!Id.empty() && Id.back() == '-') Id.pop_back();
+  return Id;
+}
+
+std::string Lower(std::string S) {
+  for (char &C : S)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return S;
+}
+
+class TLayout {
+ public:
+  explicit TLayout(const TSiteLists &L) : Lists(L) {}
+  void Build();
+
+  const TSiteLists &Lists;
+  std::vector<TPage> Pages;
+  std::map<std::string, std::size_t> PageByFile;
+  // Per list (0: interrupts, 1 + N: companion N): the place of each section
+  // and each table.
+  std::vector<TPlace> SectionPlace[1 + COMPANION_COUNT];
+  std::vector<TPlace> TablePlace[1 + COMPANION_COUNT];
+  std::vector<std::string> SectionHeading[1 + COMPANION_COUNT];  // CP437
+  std::vector<bool> SectionEntry[1 + COMPANION_COUNT];           // an entry (searchable)
+  int IntCount[256] = {};
+
+  static int Slot(int List) { return List == SITE_INTERRUPTS ? 0 : 1 + List; }
+  std::string Href(const std::string &FromPage, const TPlace &P) const {
+    return (P.Page == FromPage ? std::string() : P.Page) + "#" + P.Id;
+  }
+
+ private:
+  std::size_t PageFor(const std::string &File, const std::string &Title, int List) {
+    auto It = PageByFile.find(File);
+    if (It != PageByFile.end()) return It->second;
+    TPage P;
+    P.File = File;
+    P.Title = Title;
+    P.List = List;
+    Pages.push_back(P);
+    PageByFile[File] = Pages.size() - 1;
+    return Pages.size() - 1;
+  }
+  std::map<std::string, std::set<std::string>> Used;  // ids per page
+  std::string UniqueId(const std::string &Page, std::string Id) {
+    std::set<std::string> &U = Used[Page];
+    std::string Try = Id;
+    for (int N = 2; U.count(Try) != 0; ++N) Try = Id + "-" + std::to_string(N);
+    U.insert(Try);
+    return Try;
+  }
+  void Place(int List);
+};
+
+// The name a note section gives itself on its separator line
+// ("--------!---CATEGORIES---"), else "Notes".
+std::string NoteName(const std::string &Sep) {
+  std::string Name;
+  for (std::size_t I = 11; I < Sep.size(); ++I)
+    if (Sep[I] != '-') Name.push_back(Sep[I]);
+    else if (!Name.empty() && Name.back() != ' ') Name.push_back(' ');
+  while (!Name.empty() && Name.back() == ' ') Name.pop_back();
+  return Name.empty() ? "Notes" : Name;
+}
+
+void TLayout::Place(int List) {
+  const TListText &T = Lists.List(List);
+  int S = Slot(List);
+  SectionPlace[S].resize(T.Sections.size());
+  SectionHeading[S].resize(T.Sections.size());
+  SectionEntry[S].assign(T.Sections.size(), false);
+  std::string CurrentPage;
+  std::vector<std::size_t> Order;
+  for (std::size_t N = 0; N < T.Sections.size(); ++N) {
+    const TListSection &Sec = T.Sections[N];
+    std::string Sep = Sec.Preamble ? std::string() : T.Line(Sec.FirstLine);
+    std::string Title = !Sec.Preamble && Sec.FirstLine + 1 < Sec.EndLine ? T.Line(Sec.FirstLine + 1) : std::string();
+    std::string Page, Id, Heading;
+    if (List == SITE_INTERRUPTS) {
+      int IntNo;
+      std::string Key;
+      if (!Sec.Preamble && InterruptKey(Sep, IntNo, Key)) {
+        Page = "int" + Lower(Hex2(IntNo)) + ".html";
+        PageFor(Page, "INT " + Hex2(IntNo), List);
+        Id = IdFrom(Sep.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO));
+        // The title line without "INT nn": its flag word and title.
+        std::string Rest = Title.compare(0, 4, "INT ") == 0 && Title.size() >= 6 ? Title.substr(6) : " - " + Title;
+        Heading = Key + Rest;
+        SectionEntry[S][N] = true;
+        ++IntCount[IntNo];
+        CurrentPage = Page;
+      } else {
+        Page = CurrentPage.empty() ? "notes.html" : CurrentPage;
+        if (CurrentPage.empty()) PageFor(Page, "About the interrupt list", List);
+        Id = "s" + std::to_string(N);
+        Heading = Sec.Preamble ? "The interrupt list" : NoteName(Sep);
+      }
+    } else {
+      const TCompanionList &C = COMPANION_LISTS[List];
+      Page = C.Page;
+      PageFor(Page, C.Name, List);
+      TCompanionKey Key;
+      std::size_t End = 0;
+      if (!Sec.Preamble && Sec.Category != '!' && ReadCompanionKey(Title, Key, End) && Key.List == List) {
+        Id = IdFrom(Title.substr(0, End));
+        Heading = Title;
+        SectionEntry[S][N] = true;
+      } else {
+        Id = "s" + std::to_string(N);
+        Heading = Sec.Preamble ? std::string(C.Name) + " (" + C.File + ")" : NoteName(Sep);
+      }
+    }
+    Id = UniqueId(Page, Id);
+    SectionPlace[S][N] = {Page, Id};
+    SectionHeading[S][N] = Heading;
+    Pages[PageByFile[Page]].Sections.push_back(N);
+  }
+  TablePlace[S].resize(T.Tables.size());
+  for (std::size_t N = 0; N < T.Tables.size(); ++N) {
+    const std::string &Page = SectionPlace[S][T.Tables[N].Section].Page;
+    TablePlace[S][N] = {Page, UniqueId(Page, "T" + T.Tables[N].Number)};
+  }
+}
+
+void TLayout::Build() {
+  Place(SITE_INTERRUPTS);
+  for (int C = 0; C < COMPANION_COUNT; ++C)
+    if (Lists.HasCompanion[C]) Place(C);
+}
+
+// ---------------------------------------------------------------- text
+
+class TRenderer {
+ public:
+  TRenderer(const TLayout &L, const TSiteResolver &R) : Layout(L), Resolver(R) {}
+  // One line of a list as HTML, its references linked.
+  void Line(const std::string &Page, int List, std::size_t Section, const std::string &Text, std::string &Out) const;
+
+ private:
+  const TLayout &Layout;
+  const TSiteResolver &Resolver;
+  std::string HrefFor(const std::string &Page, int List, std::size_t Section, const std::string &Ref) const;
+  void Emit(const std::string &Piece, std::size_t &Column, std::string &Out) const;
+  // Text with the references found in it linked.
+  void Scan(const std::string &Page, int List, std::size_t Section, const std::string &Text, std::size_t &Column,
+            std::string &Out) const;
+};
+
+std::string TRenderer::HrefFor(const std::string &Page, int List, std::size_t Section, const std::string &Ref) const {
+  TSiteTarget Target;
+  TSiteContext Where{List, Section};
+  if (Ref.empty() || !Resolver.Resolve(Layout.Lists, Where, Ref, Target)) return std::string();
+  int S = TLayout::Slot(Target.List);
+  const std::vector<TPlace> &Places = Target.Table ? Layout.TablePlace[S] : Layout.SectionPlace[S];
+  if (Target.Index >= Places.size()) return std::string();
+  return Layout.Href(Page, Places[Target.Index]);
+}
+
+// Writes Piece (CP437), its tabs expanded from Column on.
+void TRenderer::Emit(const std::string &Piece, std::size_t &Column, std::string &Out) const {
+  std::string Plain;
+  for (char C : Piece) {
+    if (C == '\t') {
+      do {
+        Plain.push_back(' ');
+        ++Column;
+      } while (Column % 8 != 0);
+    } else {
+      Plain.push_back(C);
+      ++Column;
+    }
+  }
+  Escape(Utf8(Plain), Out);
+}
+
+// The length of a reference that may begin at Text[At]: a table number, a
+// companion key, an INT reference; with its qualifier. 0 when none begins
+// there.
+std::size_t Candidate(const std::string &Text, std::size_t At) {
+  if (At > 0 && (IsAlnum(Text[At - 1]) || Text[At - 1] == '#' || Text[At - 1] == '@')) return 0;
+  std::string Rest = Text.substr(At, 80);
+  std::size_t Len = 0;
+  if (Rest[0] == '#') {
+    std::size_t I = 1;
+    if (I < Rest.size() && Rest[I] >= 'A' && Rest[I] <= 'Z') ++I;
+    std::size_t Digits = I;
+    while (I < Rest.size() && Rest[I] >= '0' && Rest[I] <= '9') ++I;
+    if (I - Digits < 4 || (I < Rest.size() && IsAlnum(Rest[I]))) return 0;
+    return I;
+  }
+  TCompanionKey Key;
+  if (ReadCompanionKey(Rest, Key, Len)) {
+    if (Key.List == COMPANION_PORTS && Len < Rest.size() && Rest[Len] == '-') {
+      std::size_t I = Len + 1;
+      while (I < Rest.size() && (Rest[I] == 'R' || Rest[I] == 'W')) ++I;
+      if (I > Len + 1 && (I >= Rest.size() || !IsAlnum(Rest[I]))) Len = I;
+    }
+  } else if (Rest.compare(0, 4, "INT ") == 0 && Rest.size() >= 6 && IsHex(Rest[4]) && IsHex(Rest[5])) {
+    Len = 6;
+    while (Len < Rest.size() && (IsAlnum(Rest[Len]) || Rest[Len] == '/' || Rest[Len] == '=')) ++Len;
+  } else {
+    return 0;
+  }
+  if (Len < Rest.size() && Rest[Len] == '"') {
+    std::size_t Close = Rest.find('"', Len + 1);
+    if (Close != std::string::npos) Len = Close + 1;
+  }
+  return Len;
+}
+
+void TRenderer::Line(const std::string &Page, int List, std::size_t Section, const std::string &Text,
+                     std::string &Out) const {
+  std::size_t Column = 0;
+  auto Link = [&](const std::string &Piece, const std::string &Href) {
+    if (Href.empty()) {
+      Emit(Piece, Column, Out);
+      return;
+    }
+    Out += "<a href=\"";
+    Escape(Href, Out);
+    Out += "\">";
+    Emit(Piece, Column, Out);
+    Out += "</a>";
+  };
+
+  if (Text.compare(0, 8, "SeeAlso:") == 0) {
+    Emit("SeeAlso:", Column, Out);
+    // Items split at commas outside quotes, each linked as written.
+    std::size_t At = 8;
+    while (At < Text.size()) {
+      std::size_t End = At;
+      bool Quoted = false;
+      while (End < Text.size() && (Quoted || Text[End] != ',')) {
+        if (Text[End] == '"') Quoted = !Quoted;
+        ++End;
+      }
+      std::string Item = Text.substr(At, End - At);
+      std::size_t Lead = Item.find_first_not_of(" \t");
+      if (Lead == std::string::npos) Lead = Item.size();
+      std::size_t Trail = Item.find_last_not_of(" \t");
+      Trail = Trail == std::string::npos ? Lead : Trail + 1;
+      Emit(Item.substr(0, Lead), Column, Out);
+      // An item that names nothing as a whole may hold references
+      // ("#00878 at INT 1A/AX=B10Ah").
+      std::string Word = Item.substr(Lead, Trail - Lead);
+      std::string Href = HrefFor(Page, List, Section, Word);
+      if (Href.empty())
+        Scan(Page, List, Section, Word, Column, Out);
+      else
+        Link(Word, Href);
+      Emit(Item.substr(Trail), Column, Out);
+      if (End < Text.size()) Emit(",", Column, Out);
+      At = End + 1;
+    }
+    return;
+  }
+
+  Scan(Page, List, Section, Text, Column, Out);
+}
+
+void TRenderer::Scan(const std::string &Page, int List, std::size_t Section, const std::string &Text,
+                     std::size_t &Column, std::string &Out) const {
+  std::size_t Plain = 0, At = 0;
+  while (At < Text.size()) {
+    char C = Text[At];
+    std::size_t Len = 0;
+    if (C == '#' || C == '@' || C == 'P' || C == 'M' || C == 'C' || C == 'I') Len = Candidate(Text, At);
+    std::string Href = Len ? HrefFor(Page, List, Section, Text.substr(At, Len)) : std::string();
+    if (Href.empty()) {
+      ++At;
+      continue;
+    }
+    Emit(Text.substr(Plain, At - Plain), Column, Out);
+    Out += "<a href=\"";
+    Escape(Href, Out);
+    Out += "\">";
+    Emit(Text.substr(At, Len), Column, Out);
+    Out += "</a>";
+    At += Len;
+    Plain = At;
+  }
+  Emit(Text.substr(Plain), Column, Out);
+}
+
+// ---------------------------------------------------------------- pages
+
+const char STYLE[] =
+    "body { font-family: sans-serif; margin: 0 auto; max-width: 60em; padding: 0 1em 4em; color: #1a1a1a;\n"
+    "       background: #fdfdfb; line-height: 1.4; }\n"
+    "nav { padding: .6em 0; border-bottom: 1px solid #ccc; margin-bottom: 1em; }\n"
+    "nav a { margin-right: 1em; }\n"
+    "h1 { font-size: 1.5em; }\n"
+    "h2 { font-size: 1em; font-family: monospace; background: #e8eef4; padding: .3em .5em; margin: 1.6em 0 .3em;\n"
+    "     white-space: pre-wrap; }\n"
+    "pre { font-family: monospace; tab-size: 8; white-space: pre; overflow-x: auto; margin: 0 0 0 .5em; }\n"
+    "a { color: #0645ad; }\n"
+    ":target { background: #fff3b0; }\n"
+    "h2.part { font-family: sans-serif; font-size: 1.2em; background: none; padding: 0; }\n"
+    "ul.ints { list-style: none; padding: 0; display: flex; flex-wrap: wrap; }\n"
+    "ul.ints li { width: 7.5em; }\n"
+    "form { margin: 1em 0; }\n"
+    "input[type=search] { width: 24em; font-size: 1em; }\n";
+
+std::string PageHead(const std::string &Title) {
+  std::string Out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  Escape(Title, Out);
+  Out +=
+      "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+      "<nav><a href=\"index.html\">Index</a><a href=\"search.html\">Search</a></nav>\n";
+  return Out;
+}
+
+const char PAGE_END[] = "</body>\n</html>\n";
+
+std::string SearchForm(const std::string &Id) {
+  return "<form action=\"search.html\" method=\"get\" role=\"search\">"
+         "<input type=\"search\" name=\"q\" id=\"" + Id + "\" placeholder=\"words of a title\" "
+         "aria-label=\"Search the titles\"> <button type=\"submit\">Search</button></form>\n";
+}
+
+std::string JsonString(const std::string &Utf) {
+  std::string Out = "\"";
+  for (char C : Utf) {
+    unsigned char U = static_cast<unsigned char>(C);
+    if (C == '"' || C == '\\')
+      (Out += '\\') += C;
+    else if (U < 0x20)
+      Out += "\\u00" + Hex2(U);
+    else if (C == '<')
+      Out += "\\u003C";
+    else
+      Out.push_back(C);
+  }
+  return Out + "\"";
+}
+
+const char SEARCH_PAGE_SCRIPT[] =
+    "<script>\n"
+    "(function () {\n"
+    "  var params = new URLSearchParams(window.location.search);\n"
+    "  var q = params.get('q') || '';\n"
+    "  document.getElementById('q').value = q;\n"
+    "  var words = q.toLowerCase().split(/\\s+/).filter(function (w) { return w.length > 0; });\n"
+    "  var list = document.getElementById('results');\n"
+    "  var status = document.getElementById('status');\n"
+    "  if (words.length === 0) { status.textContent = 'Give words that the titles hold.'; return; }\n"
+    "  var found = 0, shown = 500;\n"
+    "  for (var i = 0; i < KARVO_SEARCH.length; i++) {\n"
+    "    var title = KARVO_SEARCH[i][0], lower = title.toLowerCase(), all = true;\n"
+    "    for (var w = 0; w < words.length && all; w++) all = lower.indexOf(words[w]) >= 0;\n"
+    "    if (!all) continue;\n"
+    "    found++;\n"
+    "    if (found > shown) continue;\n"
+    "    var item = document.createElement('li'), link = document.createElement('a');\n"
+    "    link.href = KARVO_SEARCH[i][1];\n"
+    "    link.textContent = title;\n"
+    "    item.appendChild(link);\n"
+    "    list.appendChild(item);\n"
+    "  }\n"
+    "  status.textContent = found === 0 ? 'No title holds all of these words.' :\n"
+    "    found + (found === 1 ? ' entry' : ' entries') + (found > shown ? ', the first ' + shown + ' shown' : '');\n"
+    "})();\n"
+    "</script>\n";
+
+// The category letters and their names, from the list's own CATEGORIES
+// note ("A - applications, a - access software (screen readers, etc),").
+std::map<char, std::string> CategoryNames(const TListText &T) {
+  std::map<char, std::string> Names;
+  for (const TListSection &Sec : T.Sections) {
+    if (Sec.Preamble || Sec.Category != '!') continue;
+    if (T.Line(Sec.FirstLine).find("CATEGOR") == std::string::npos) continue;
+    for (std::size_t N = Sec.FirstLine + 1; N < Sec.EndLine; ++N) {
+      std::string L = T.Line(N);
+      std::vector<std::string> Pieces(1);
+      int Depth = 0;
+      for (char C : L) {
+        if (C == '(') ++Depth;
+        if (C == ')') --Depth;
+        if (C == ',' && Depth == 0)
+          Pieces.emplace_back();
+        else
+          Pieces.back().push_back(C);
+      }
+      for (std::string P : Pieces) {
+        std::size_t B = P.find_first_not_of(" \t");
+        if (B == std::string::npos) continue;
+        P = P.substr(B);
+        while (!P.empty() && (P.back() == ' ' || P.back() == '.')) P.pop_back();
+        if (P.size() > 4 && IsAlnum(P[0]) && P.compare(1, 3, " - ") == 0) Names[P[0]] = P.substr(4);
+      }
+    }
+  }
+  return Names;
+}
+
+// ---------------------------------------------------------------- files
+
+class TWriter {
+ public:
+  explicit TWriter(fs::path Work) : Folder(std::move(Work)) {}
+  bool Put(const std::string &Name, const std::string &Text) {
+    std::ofstream F(Folder / Name, std::ios::binary | std::ios::trunc);
+    F.write(Text.data(), static_cast<std::streamsize>(Text.size()));
+    F.close();
+    if (!F) return false;
+    Names.push_back(Name);
+    return true;
+  }
+  fs::path Folder;
+  std::vector<std::string> Names;
+};
+
+// A name this program writes into a site folder: no separators, no dots in
+// front, one of its own endings.
+bool SiteFileName(const std::string &Name) {
+  if (Name.empty() || Name[0] == '.' || Name.size() > 64) return false;
+  for (char C : Name)
+    if (!(IsAlnum(C) || C == '-' || C == '.' || C == '_')) return false;
+  auto Ends = [&](const char *E) {
+    std::string S = E;
+    return Name.size() > S.size() && Name.compare(Name.size() - S.size(), S.size(), S) == 0;
+  };
+  return Ends(".html") || Ends(".js") || Ends(".css");
+}
+
+std::vector<std::string> ReadManifest(const fs::path &File) {
+  std::vector<std::string> Names;
+  std::ifstream F(File, std::ios::binary);
+  std::string Line;
+  while (std::getline(F, Line))
+    if (SiteFileName(Line)) Names.push_back(Line);
+  return Names;
+}
+
+// Moves From over To in one step, a file, a link or nothing there before
+// (a link is replaced, never followed).
+bool MoveOver(const fs::path &From, const fs::path &To) {
+  std::error_code E;
+  fs::rename(From, To, E);
+  if (!E) return true;
+#ifdef _WIN32
+  // Where the system will not rename over an existing file.
+  std::error_code R;
+  fs::file_status S = fs::symlink_status(To, R);
+  if (!R && (fs::is_regular_file(S) || fs::is_symlink(S)) && fs::remove(To, R) && !R) {
+    fs::rename(From, To, E);
+    return !E;
+  }
+#endif
+  return false;
+}
+
+class TSiteBuilder {
+ public:
+  TSiteBuilder(const TSiteLists &L, const TSiteResolver &R, TWriter &W)
+      : Lists(L), Layout(L), Render(Layout, R), Writer(W) {}
+  bool Run();
+
+ private:
+  const TSiteLists &Lists;
+  TLayout Layout;
+  TRenderer Render;
+  TWriter &Writer;
+  std::vector<TSearchItem> Search;
+  bool ListPage(const TPage &P);
+  bool IndexPage();
+  bool CategoryPages();
+  bool SearchPage();
+};
+
+bool TSiteBuilder::ListPage(const TPage &P) {
+  const TListText &T = Lists.List(P.List);
+  int S = TLayout::Slot(P.List);
+  std::string Out = PageHead(P.Title);
+  Out += "<h1>";
+  Escape(P.Title, Out);
+  Out += "</h1>\n";
+  // Where each table starts, by line.
+  std::map<std::size_t, std::vector<std::size_t>> TablesAt;
+  for (std::size_t N = 0; N < T.Tables.size(); ++N) TablesAt[T.Tables[N].FirstLine].push_back(N);
+  for (std::size_t Sec : P.Sections) {
+    const TListSection &Section = T.Sections[Sec];
+    const TPlace &Place = Layout.SectionPlace[S][Sec];
+    bool Entry = Layout.SectionEntry[S][Sec];
+    Out += "<section id=\"" + Place.Id + "\">\n<h2>" + Html(Layout.SectionHeading[S][Sec]) + "</h2>\n<pre>";
+    if (Entry) Search.push_back({Utf8(Expand(Layout.SectionHeading[S][Sec])), P.File + "#" + Place.Id});
+    // An entry's title is its heading; a note shows every line after its
+    // separator, the preamble every line.
+    std::size_t First = Section.Preamble ? Section.FirstLine : Section.FirstLine + (Entry ? 2 : 1);
+    for (std::size_t N = First; N < Section.EndLine; ++N) {
+      auto Tables = TablesAt.find(N);
+      if (Tables != TablesAt.end())
+        for (std::size_t Table : Tables->second) Out += "<span id=\"" + Layout.TablePlace[S][Table].Id + "\"></span>";
+      Render.Line(P.File, P.List, Sec, T.Line(N), Out);
+      Out += "\n";
+    }
+    Out += "</pre>\n</section>\n";
+    if (BreakPending()) return false;
+  }
+  Out += PAGE_END;
+  return Writer.Put(P.File, Out);
+}
+
+bool TSiteBuilder::IndexPage() {
+  std::string Out = PageHead("The interrupt list");
+  Out += "<h1>The interrupt list</h1>\n" + SearchForm("q");
+  Out += "<h2 class=\"part\" id=\"interrupts\">Interrupts</h2>\n<ul class=\"ints\">\n";
+  for (int I = 0; I < 256; ++I) {
+    if (Layout.IntCount[I] == 0) continue;
+    Out += "<li><a href=\"int" + Lower(Hex2(I)) + ".html\">INT " + Hex2(I) + "</a> (" +
+           std::to_string(Layout.IntCount[I]) + ")</li>\n";
+  }
+  Out += "</ul>\n";
+  if (Layout.PageByFile.count("notes.html")) Out += "<p><a href=\"notes.html\">About the interrupt list</a></p>\n";
+  Out += "<h2 class=\"part\" id=\"companions\">Companion lists</h2>\n<ul>\n";
+  bool Any = false;
+  for (int C = 0; C < COMPANION_COUNT; ++C) {
+    if (!Lists.HasCompanion[C]) continue;
+    Any = true;
+    std::size_t Count = Lists.CompanionIndex[C].size();
+    Out += "<li><a href=\"" + std::string(COMPANION_LISTS[C].Page) + "\">" + COMPANION_LISTS[C].Name + "</a> (" +
+           COMPANION_LISTS[C].File + ", " + std::to_string(Count) + (Count == 1 ? " entry" : " entries") + ")</li>\n";
+  }
+  if (!Any) Out += "<li>None was found beside the interrupt list.</li>\n";
+  Out += "</ul>\n<h2 class=\"part\" id=\"categories\">Categories</h2>\n<ul>\n";
+  std::map<char, std::string> Names = CategoryNames(Lists.Interrupts);
+  std::map<char, int> Counts;
+  const TListText &T = Lists.Interrupts;
+  for (std::size_t N = 0; N < T.Sections.size(); ++N)
+    if (Layout.SectionEntry[0][N]) ++Counts[T.Sections[N].Category];
+  for (const auto &C : Counts) {
+    std::string Name = C.first == '-' ? "not classified" : Names.count(C.first) ? Names[C.first] : "";
+    Out += "<li><a href=\"cat-" + Hex2(C.first) + ".html\">" + Html(std::string(1, C.first)) + "</a>";
+    if (!Name.empty()) Out += " " + Html(Name);
+    Out += " (" + std::to_string(C.second) + ")</li>\n";
+  }
+  Out += "</ul>\n";
+  Out += PAGE_END;
+  return Writer.Put("index.html", Out);
+}
+
+bool TSiteBuilder::CategoryPages() {
+  const TListText &T = Lists.Interrupts;
+  std::map<char, std::string> Bodies;
+  for (std::size_t N = 0; N < T.Sections.size(); ++N) {
+    if (!Layout.SectionEntry[0][N]) continue;
+    const TPlace &P = Layout.SectionPlace[0][N];
+    std::string &B = Bodies[T.Sections[N].Category];
+    B += "<li><a href=\"" + P.Page + "#" + P.Id + "\">" + Html(Layout.SectionHeading[0][N]) + "</a></li>\n";
+  }
+  for (const auto &C : Bodies) {
+    std::string Title = "Category " + Utf8(std::string(1, C.first));
+    std::string Out = PageHead(Title) + "<h1>";
+    Escape(Title, Out);
+    Out += "</h1>\n<ul>\n" + C.second + "</ul>\n" + PAGE_END;
+    if (!Writer.Put("cat-" + Hex2(C.first) + ".html", Out)) return false;
+  }
+  return true;
+}
+
+bool TSiteBuilder::SearchPage() {
+  std::string Data = "var KARVO_SEARCH = [\n";
+  for (const TSearchItem &I : Search) Data += "[" + JsonString(I.Text) + "," + JsonString(I.Href) + "],\n";
+  Data += "];\n";
+  if (!Writer.Put("search.js", Data)) return false;
+  std::string Out = PageHead("Search");
+  Out += "<h1>Search the titles</h1>\n" + SearchForm("q") +
+         "<noscript><p>The search runs in the browser and needs JavaScript; every other page works "
+         "without it.</p></noscript>\n<p id=\"status\"></p>\n<ol id=\"results\"></ol>\n"
+         "<script src=\"search.js\"></script>\n";
+  Out += SEARCH_PAGE_SCRIPT;
+  Out += PAGE_END;
+  return Writer.Put("search.html", Out);
+}
+
+bool TSiteBuilder::Run() {
+  Layout.Build();
+  if (!Writer.Put("style.css", STYLE)) return false;
+  for (const TPage &P : Layout.Pages)
+    if (!ListPage(P)) return false;
+  return CategoryPages() && SearchPage() && IndexPage();
+}
+
+}  // namespace
+
+bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why) {
+  std::error_code E;
+  fs::path Root = fs::u8path(Dir);
+  fs::create_directories(Root, E);
+  if (!fs::is_directory(Root, E)) {
+    Why = "cannot make the folder " + Dir;
+    return false;
+  }
+  // What a run that was stopped left behind goes first; a link there is
+  // removed itself.
+  fs::path Work = Root / SITE_WORK_FOLDER;
+  fs::remove_all(Work, E);
+  if (!fs::create_directory(Work, E) || E) {
+    Why = "cannot make the folder " + Work.u8string();
+    return false;
+  }
+  TWriter Writer(Work);
+  TSiteBuilder Builder(Lists, Resolver, Writer);
+  bool Built = Builder.Run();
+  if (!Built) {
+    Why = BreakPending() ? "interrupted" : "cannot write the pages in " + Work.u8string();
+    fs::remove_all(Work, E);
+    return false;
+  }
+
+  // The pages are complete: each takes its place in one step, the index
+  // page last, then the list of the site's files; files of the site before
+  // that this one has not go last.
+  std::vector<std::string> Old = ReadManifest(Root / SITE_MANIFEST);
+  std::vector<std::string> &New = Writer.Names;
+  std::stable_partition(New.begin(), New.end(), [](const std::string &N) { return N != "index.html"; });
+  std::string Manifest;
+  for (const std::string &N : New) Manifest += N + "\n";
+  for (const std::string &N : New) {
+    if (!MoveOver(Work / N, Root / N)) {
+      Why = "cannot put " + (Root / N).u8string() + " in place";
+      fs::remove_all(Work, E);
+      return false;
+    }
+  }
+  {
+    std::ofstream F(Work / SITE_MANIFEST, std::ios::binary | std::ios::trunc);
+    F << Manifest;
+    F.close();
+    if (!F || !MoveOver(Work / SITE_MANIFEST, Root / SITE_MANIFEST)) {
+      Why = "cannot write " + (Root / SITE_MANIFEST).u8string();
+      fs::remove_all(Work, E);
+      return false;
+    }
+  }
+  std::set<std::string> Keep(New.begin(), New.end());
+  for (const std::string &N : Old) {
+    if (Keep.count(N)) continue;
+    fs::file_status S = fs::symlink_status(Root / N, E);
+    if (!E && (fs::is_regular_file(S) || fs::is_symlink(S))) fs::remove(Root / N, E);
+  }
+  fs::remove_all(Work, E);
+  return true;
+}
+
+bool BuildSite(const std::string &Dir, std::string &Why) {
+  static TSiteLists Lists;  // large: kept off the stack
+  char Name[INTLIST_NAME_SIZE];
+  IntListFileName(Name, INTLIST_LIST_FILE);
+  TListText Text;
+  if (Name[0] == '\0' || !Text.Load(Name)) {
+    std::string Host;
+    if (!DosNameToHost(Name, false, Host)) Host = Name;
+    Why = "no interrupt list " + Host;
+    return false;
+  }
+  Lists.SetInterrupts(std::move(Text));
+  for (int C = 0; C < COMPANION_COUNT; ++C) {
+    IntListFileName(Name, COMPANION_LISTS[C].File);
+    TListText Companion;
+    if (Name[0] != '\0' && Companion.Load(Name)) Lists.SetCompanion(C, std::move(Companion));
+  }
+  std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
+  return WriteSite(Lists, *Resolver, Dir, Why);
+}

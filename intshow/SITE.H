@@ -1,0 +1,129 @@
+// The offline reference: the interrupt list and its companion lists as a
+// static, cross-linked web site.
+//
+// One page per interrupt, one per companion list, an index page, a search
+// page and its data. Every entry has an id, its summary row as a heading
+// and its text as the list has it, monospaced, in UTF-8. Every SeeAlso
+// item, table reference and reference into a companion list that names
+// something is a link; what a reference names is decided by resolvers.
+#ifndef INTSHOW_SITE_H
+#define INTSHOW_SITE_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "COMPANION.H"
+#include "LISTTEXT.H"
+#include "LOOKUP.H"
+
+// A place in the site: a section of a list, or a table of it.
+struct TSiteTarget {
+  int List = -1;  // SITE_INTERRUPTS, or a companion list's number
+  bool Table = false;
+  std::size_t Index = 0;  // the section, or the table
+};
+
+const int SITE_INTERRUPTS = -2;
+
+// Where a reference stands: a list and its section.
+struct TSiteContext {
+  int List = SITE_INTERRUPTS;
+  std::size_t Section = 0;
+};
+
+class TSiteLists;
+
+// Names the place a reference leads to. Reference is the item as written
+// ("AH=4Ch", "INT 21/AX=4C00h", "#01395", "PORT 0060h\"KEYBOARD\"").
+class TSiteResolver {
+ public:
+  virtual ~TSiteResolver() = default;
+  // True, with Target set, when the reference names something.
+  virtual bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+                       TSiteTarget &Target) const = 0;
+};
+
+// The lists the site is made of.
+class TSiteLists {
+ public:
+  TListText Interrupts;
+  bool HasCompanion[COMPANION_COUNT] = {};
+  TListText Companions[COMPANION_COUNT];
+  std::vector<TCompanionEntry> CompanionIndex[COMPANION_COUNT];
+
+  // The keys of the interrupt list's entries (from their separator lines),
+  // and the entries of each interrupt, in list order.
+  std::vector<TEntryKey> InterruptKeys;
+  std::vector<std::size_t> EntriesOf[256];
+
+  const TListText &List(int N) const { return N == SITE_INTERRUPTS ? Interrupts : Companions[N]; }
+  // Takes the interrupt list's text and indexes its entries.
+  void SetInterrupts(TListText Text);
+  // Takes a companion list's text and indexes its entries.
+  void SetCompanion(int N, TListText Text);
+};
+
+// References into the companion lists and their tables ("#P0001"); the
+// first exact match, else the first match.
+class TCompanionResolver : public TSiteResolver {
+ public:
+  bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+               TSiteTarget &Target) const override;
+};
+
+// The interrupt list's tables by their plain numbers ("#01395").
+class TTableResolver : public TSiteResolver {
+ public:
+  bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+               TSiteTarget &Target) const override;
+};
+
+// References to interrupt entries, by intshow's lookup rules: "INT 21/AH=4Ch",
+// "INT 2D/AL=00h\"DTown\"", and in the interrupt list the relative items
+// ("AH=26h": the interrupt of the entry it stands in). The first exact
+// match, else the first of the entries the reference covers.
+class TInterruptResolver : public TSiteResolver {
+ public:
+  bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+               TSiteTarget &Target) const override;
+};
+
+// All of the above: companion references, tables, interrupt references.
+std::unique_ptr<TSiteResolver> MakeSiteResolver();
+
+// Asks each resolver in turn.
+class TResolverChain : public TSiteResolver {
+ public:
+  void Add(std::unique_ptr<TSiteResolver> Resolver) { Resolvers.push_back(std::move(Resolver)); }
+  bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
+               TSiteTarget &Target) const override;
+
+ private:
+  std::vector<std::unique_ptr<TSiteResolver>> Resolvers;
+};
+
+// The key of an interrupt list entry from its separator line: the
+// interrupt, and what the entry names: "INT 21/AH=4Ch", "INT 2F/AX=1680h",
+// "INT 2D/AL=00h", "INT 10/AX=4F02h/BX=0101h", "INT 20". False for a line
+// that opens no entry (a note, no interrupt number).
+bool InterruptKey(const std::string &Separator, int &IntNo, std::string &Key);
+
+// Writes the site into Dir (a host path; created when missing). The pages
+// are made in a folder inside Dir and only then put in the place of the
+// site's files there, each in one step; files of an earlier site that the
+// new one has not are removed, other files are left alone. False, with Why
+// set, on a failure: the earlier site is then as it was.
+bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why);
+
+// intshow --html: the site of the interrupt list below KarvoPath and of the
+// companion lists found beside it, read from the lists themselves.
+bool BuildSite(const std::string &Dir, std::string &Why);
+
+// The folder inside Dir where a site is made, and the file that names the
+// files of the site in Dir.
+extern const char SITE_WORK_FOLDER[];
+extern const char SITE_MANIFEST[];
+
+#endif
