@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the intshow fuzz targets: reference/ (the
-reference forms the README shows) and reader/ (small lists with a query,
-their index made by the scan inside the target; see FUZZ_READER.CPP).
+reference forms the README shows), reader/ (small lists with a query,
+their index made by the scan inside the target; see FUZZ_READER.CPP) and
+site/ (a small interrupt list with one companion list; see FUZZ_SITE.CPP).
 Run it from this folder, with the path of intscan as its argument to add
 seeds that carry the index intscan wrote; the seeds are kept in the
 repository."""
@@ -68,6 +69,13 @@ def main():
     for n, (flags, query, text) in enumerate(seeds):
         with open(f"reader/seed{n:02d}", "wb") as f:
             f.write(reader_seed(flags, query, b"", text))
+    os.makedirs("site", exist_ok=True)
+    companions = ["PORTS.LST", "MEMORY.LST", "CMOS.LST", "MSR.LST", "I2C.LST", "FARCALL.LST"]
+    fixture = open("../SITE/FIXTURE/INTERRUP.LST", "rb").read()
+    for n, name in enumerate(companions + [None]):
+        text = open("../../../samples/INTLIST/" + name, "rb").read() if name else b""
+        with open(f"site/site{n:02d}", "wb") as f:
+            f.write(bytes([n]) + struct.pack("<H", len(text)) + text + (fixture if n % 2 == 0 else LIST.encode("latin-1")))
     if len(sys.argv) > 1:
         # The index as intscan writes it, carried in the input.
         for n, (query, text) in enumerate([("21 4C", LIST), ("21", sample), ("#01395", LIST)]):
