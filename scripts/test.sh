@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: short fuzzing runs of the list scan, the
-# reader and the reference parser (clang, libFuzzer), the whole suite
+# reader, the reference parser and the site writer (clang, libFuzzer), the whole suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the whole suite in a plain build, the manual
 # pages through mandoc's checks, the Debian package installed, tried and
 # removed again, then the Windows build and its suite under Wine.
@@ -14,9 +14,9 @@ need_packages "libclang-rt-$clang_major-dev"
 
 jobs=$(nproc)
 
-echo "== fuzzing the list scan, the reader and the reference parser"
+echo "== fuzzing the list scan, the reader, the reference parser and the site writer"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKARVO_TESTS=OFF -DKARVO_SANITIZE=ON -DKARVO_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target fuzz_scan fuzz_reader fuzz_reference
+cmake --build build-fuzz -j"$jobs" --target fuzz_scan fuzz_reader fuzz_reference fuzz_site
 # fuzz PROGRAM SECONDS SEEDS...: a short run from a fresh copy of the seeds
 # (under a minute in all); a crash or a failed check inside the target
 # fails the test.
@@ -30,7 +30,8 @@ fuzz() {
 }
 fuzz intscan/fuzz_scan "${FUZZ_SECONDS:-20}" samples/INTLIST/INTERRUP.LST
 fuzz intshow/fuzz_reader "${FUZZ_SECONDS:-15}" intshow/tests/fuzz/reader/*
-fuzz intshow/fuzz_reference "${FUZZ_SECONDS:-10}" intshow/tests/fuzz/reference/*
+fuzz intshow/fuzz_reference "${FUZZ_SECONDS:-5}" intshow/tests/fuzz/reference/*
+fuzz intshow/fuzz_site "${FUZZ_SECONDS:-15}" intshow/tests/fuzz/site/*
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DKARVO_TESTS=ON -DKARVO_SANITIZE=ON -DKARVO_FUZZ=OFF >/dev/null
