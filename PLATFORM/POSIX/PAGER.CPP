@@ -1,3 +1,6 @@
+// POSIX half: may assume a POSIX.1-2008 system (openat and the other *at
+// calls, O_CLOEXEC, O_NOFOLLOW, st_mtim, sigaction) with the BSD flock;
+// what only Linux has stands behind #if defined(__linux__).
 // The pager on POSIX systems: a child process fed by a pipe on standard
 // output, started with fork and exec, waited for with waitpid.
 #include "PLATFORM/PAGER.H"

@@ -1,3 +1,6 @@
+// Windows half: may assume 64-bit Windows Vista or later and its Unicode
+// (W) calls, built with MinGW-w64 or another Windows C runtime; escape
+// sequences only where the console takes them (Windows 10).
 // No pager on Windows. The console keeps what was written in its own
 // scroll-back (a screen buffer of thousands of lines, scrolled with the
 // mouse or the keyboard), and Windows has no pager that would serve better:
