@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: short fuzzing runs of the list scan, the
-# reader, the reference parser and the site writer (clang, libFuzzer), the whole suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the whole suite in a plain build, the manual
-# pages through mandoc's checks, the Debian package installed, tried and
-# removed again, then the Windows build and its suite under Wine.
+# reader, the reference parser and the site writer (clang, libFuzzer), the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# whole suite in a plain build, the manual pages through mandoc's checks,
+# the Debian package installed, tried and removed again, then the Windows
+# build and its suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh

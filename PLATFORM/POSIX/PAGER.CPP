@@ -26,10 +26,7 @@ bool EndRegistered = false;
 const char SHELL_SPECIALS[] = "|&;<>()$`\\\"'\n*?[#~=%{}";
 
 bool NeedsShell(const std::string &Command) {
-  std::string Words = Command;
-  for (char &C : Words)
-    if (C == ' ' || C == '\t') C = 'a';  // blanks only split words
-  return Words.find_first_of(SHELL_SPECIALS) != std::string::npos;
+  return Command.find_first_of(SHELL_SPECIALS) != std::string::npos;  // blanks only split words
 }
 
 std::vector<std::string> Words(const std::string &Command) {
