@@ -338,6 +338,9 @@ std::string NoteName(const std::string &Sep) {
 void TLayout::Place(int List) {
   const TListText &T = Lists.List(List);
   int S = Slot(List);
+  // A companion list has its page even when it holds nothing: the index
+  // links to every one found.
+  if (List != SITE_INTERRUPTS) PageFor(COMPANION_LISTS[List].Page, COMPANION_LISTS[List].Name, List);
   SectionPlace[S].resize(T.Sections.size());
   SectionHeading[S].resize(T.Sections.size());
   SectionEntry[S].assign(T.Sections.size(), false);

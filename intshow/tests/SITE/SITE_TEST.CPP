@@ -129,6 +129,24 @@ TEST_F(Site, ATableThatStartsOnAHeadingLineHasItsAnchor) {
   }
 }
 
+// A companion list that holds nothing still has its page, which the index
+// links to.
+TEST_F(Site, AnEmptyCompanionListHasItsPage) {
+  for (int C = 0; C < COMPANION_COUNT; ++C) {
+    SCOPED_TRACE(COMPANION_LISTS[C].File);
+    TSiteLists Small;
+    TListText Interrupts, Empty;
+    Interrupts.SetBytes("--------D-2100----\r\nINT 21 - A\r\n");
+    Small.SetInterrupts(std::move(Interrupts));
+    Small.SetCompanion(C, std::move(Empty));
+    std::string Why;
+    ASSERT_TRUE(WriteSite(Small, *FixtureResolver(), Dir, Why)) << Why;
+    EXPECT_NE(Page("index.html").find(std::string("<a href=\"") + COMPANION_LISTS[C].Page + "\">"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Dir) / COMPANION_LISTS[C].Page));
+    CheckLinks(Dir);
+  }
+}
+
 // The links that the references of the fixture must become, as written in
 // the page, and the ones that name nothing and stay text.
 TEST_F(Site, ReferencesBecomeTheLinksTheLookupNames) {
