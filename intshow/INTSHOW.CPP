@@ -2,7 +2,6 @@
 // index that intscan built, and shows them.
 #include <cstdio>
 #include <cstring>
-#include <getopt.h>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,8 @@
 #include "PLATFORM/BREAK.H"
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/CONSOLE.H"
+#include "PLATFORM/OPTIONS.H"
+#include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
 #include "SITE.H"
@@ -52,12 +53,15 @@ const char USAGE[] =
     "  -s, --search=TEXT          the rows of the entries whose title holds TEXT, any case\n"
     "  -l, --list                 every entry's row, in index order\n"
     "  -c, --category=C           only the entries of category letter C\n"
+    "      --no-pager             no pager, even at a terminal\n"
     "  -h, --help                 this text\n"
     "      --version              the version\n"
     "\n"
     "The list and its index are INTLIST/INTERRUPT.LST and INTLIST/INTERRUPT.IDX below\n"
     "the folder named by KARVOPATH. Exit status: 0 something found, 1 nothing found,\n"
-    "2 a usage error or a failure.\n";
+    "2 a usage error or a failure.\n"
+    "At a terminal the output goes through the pager named by INTSHOW_PAGER, else by\n"
+    "PAGER, else less -FRX; an empty value or cat means none.\n";
 
 // A one-line message on the console, then the end.
 [[noreturn]] void Fail(const std::string &Message, int Code = EXIT_TROUBLE) {
@@ -128,34 +132,35 @@ struct TOptions {
   bool HaveRef = false;
   TReference Ref;
   TShow Show = SHOW_BY_RULE;
+  bool NoPager = false;
   std::string Companion;  // a reference into a companion list
   std::string Html;       // the folder of the site to write
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_HTML };
-  static const option Long[] = {
-      {"search", required_argument, nullptr, 's'}, {"list", no_argument, nullptr, 'l'},
-      {"category", required_argument, nullptr, 'c'}, {"full", no_argument, nullptr, 'f'},
-      {"rows", no_argument, nullptr, 'r'},         {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, OPT_VERSION}, {"html", required_argument, nullptr, OPT_HTML},
-      {nullptr, 0, nullptr, 0},
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML };
+  static const TLongOption Long[] = {
+      {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
+      {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
+      {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
+      {nullptr, false, 0},
   };
-  opterr = 0;  // the messages are ours
+  TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
   bool Full = false, Rows = false;
-  for (;;) {
-    int Previous = optind;
-    int C = getopt_long(Argc, Argv, ":s:lc:frh", Long, nullptr);
-    if (C == -1) break;
-    std::string Seen = CutForMessage(Argv[optind > Previous ? optind - 1 : Previous]);
+  for (int C; (C = Reader.Next()) != OPTIONS_END;) {
+    std::string Seen = CutForMessage(Reader.Seen());
+    const char *Value = Reader.Value();
     switch (C) {
       case 'h':
         WriteAndEnd(USAGE);
       case OPT_VERSION:
         WriteAndEnd("intshow (KARVO) " KARVO_VERSION_STRING "\n");
+      case OPT_NO_PAGER:
+        O.NoPager = true;
+        break;
       case OPT_HTML:
-        O.Html = optarg;
+        O.Html = Value;
         if (O.Html.empty()) UsageError("the folder of the site is empty");
         break;
       case 'l':
@@ -168,25 +173,25 @@ TOptions ReadOptions(int Argc, char **Argv) {
         Rows = true;
         break;
       case 's':
-        O.Search = optarg;
-        O.Filter.Search = ToCodePage(optarg);
+        O.Search = Value;
+        O.Filter.Search = ToCodePage(Value);
         if (O.Filter.Search.empty()) UsageError("the search text is empty");
         break;
       case 'c':
-        if (std::strlen(optarg) != 1) UsageError("a category is one letter: " + CutForMessage(optarg));
-        O.Filter.Category = optarg[0];
+        if (std::strlen(Value) != 1) UsageError("a category is one letter: " + CutForMessage(Value));
+        O.Filter.Category = Value[0];
         break;
-      case ':':
+      case OPTION_MISSING_VALUE:
         UsageError("option " + Seen + " needs a value");
       default:
-        if (optopt != 0) UsageError(std::string("unknown option -") + static_cast<char>(optopt));
+        if (Reader.UnknownShort() != 0) UsageError(std::string("unknown option -") + static_cast<char>(Reader.UnknownShort()));
         UsageError("unknown or ambiguous option " + Seen);
     }
   }
   if (Full && Rows) UsageError("--full and --rows together");
   O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   std::string Words;
-  for (int I = optind; I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
+  for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
   if (!O.Html.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty()) UsageError("--html takes no reference or search");
     return O;
@@ -202,9 +207,34 @@ TOptions ReadOptions(int Argc, char **Argv) {
   return O;
 }
 
+// A long answer at a terminal goes through a pager, as git's and man's do:
+// the one named by INTSHOW_PAGER, else by PAGER, else less -FRX (which
+// quits at once when the text fits one screen), when it is there. None
+// with --no-pager, when standard output is no terminal, or when the
+// variable is empty or names cat.
+void StartPager(const TOptions &O) {
+  if (O.NoPager || !OutIsTerminal()) return;
+  const char *Named = ProcessGetEnv("INTSHOW_PAGER");
+  if (Named == nullptr) Named = ProcessGetEnv("PAGER");
+  std::string Command = Named != nullptr ? Named : "less -FRX";
+  std::size_t B = Command.find_first_not_of(" \t"), E = Command.find_last_not_of(" \t");
+  Command = B == std::string::npos ? "" : Command.substr(B, E - B + 1);
+  if (Command.empty() || Command == "cat") return;
+  PagerStart(Command);  // when it cannot start, the terminal gets the output itself
+}
+
 void WriteLine(std::string Line) {
   Line.push_back('\n');
   OutWriteText(Line.c_str());
+}
+
+// The end of the answer: the pager is waited for. What was found but could
+// not be shown is no success; a pager that the user quit before the end
+// has shown what was wanted.
+void EndAnswer() {
+  bool Lost = OutLost();
+  PagerEnd();
+  if (Lost && !PagerStarted()) Fail("the output could not be written");
 }
 
 // --html: the site, then the end. A break while it is made leaves the site
@@ -225,8 +255,9 @@ void WriteLine(std::string Line) {
   TLookupStatus S = FindCompanion(O.Companion, O.Filter, O.Show, Lines, Why);
   if (S == LOOKUP_NOTHING) Fail(Why, EXIT_NOTHING);
   if (S != LOOKUP_FOUND) Fail(Why);
+  StartPager(O);
   for (const std::string &L : Lines) WriteLine(L);
-  if (OutLost()) Fail("the output could not be written");
+  EndAnswer();
   ProcessExit(EXIT_FOUND);
 }
 
@@ -259,6 +290,7 @@ int main(int argc, char **argv) {
       if (ReadFailed) Fail("cannot read the interrupt list " + Files.ListHost());
       Fail("no table " + O.Ref.Text, EXIT_NOTHING);
     }
+    StartPager(O);
     for (const std::string &L : Lines) WriteLine(L);
   } else {
     TAnswer Answer;
@@ -269,6 +301,7 @@ int main(int argc, char **argv) {
       if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Search), EXIT_NOTHING);
       Fail("no entry", EXIT_NOTHING);
     }
+    StartPager(O);
     bool First = true;
     for (const TFound &F : Answer.Full) {
       if (!First) OutWriteText("\n");
@@ -287,7 +320,6 @@ int main(int argc, char **argv) {
   DoneBasic();
   DoneError();
   DoneDebug();
-  // What was found but could not be shown is no success.
-  if (OutLost()) Fail("the output could not be written");
+  EndAnswer();
   return EXIT_FOUND;
 }

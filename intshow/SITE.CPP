@@ -338,6 +338,9 @@ std::string NoteName(const std::string &Sep) {
 void TLayout::Place(int List) {
   const TListText &T = Lists.List(List);
   int S = Slot(List);
+  // A companion list has its page even when it holds nothing: the index
+  // links to every one found.
+  if (List != SITE_INTERRUPTS) PageFor(COMPANION_LISTS[List].Page, COMPANION_LISTS[List].Name, List);
   SectionPlace[S].resize(T.Sections.size());
   SectionHeading[S].resize(T.Sections.size());
   SectionEntry[S].assign(T.Sections.size(), false);
@@ -761,10 +764,17 @@ bool TSiteBuilder::ListPage(const TPage &P) {
     // An entry's title is its heading; a note shows every line after its
     // separator, the preamble every line.
     std::size_t First = Section.Preamble ? Section.FirstLine : Section.FirstLine + (Entry ? 2 : 1);
-    for (std::size_t N = First; N < Section.EndLine; ++N) {
+    auto Anchors = [&](std::size_t N) {
       auto Tables = TablesAt.find(N);
       if (Tables != TablesAt.end())
         for (std::size_t Table : Tables->second) Out += "<span id=\"" + Layout.TablePlace[S][Table].Id + "\"></span>";
+    };
+    // A table that starts on a line shown as the heading (its caption on
+    // the separator line, its marker on the title line) is anchored at the
+    // start of the text.
+    for (std::size_t N = Section.FirstLine; N < First && N < Section.EndLine; ++N) Anchors(N);
+    for (std::size_t N = First; N < Section.EndLine; ++N) {
+      Anchors(N);
       Render.Line(P.File, P.List, Sec, T.Line(N), Out);
       Out += "\n";
     }

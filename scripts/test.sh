@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a short fuzzing run of the list scan (clang,
-# libFuzzer), the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the whole suite in a plain build, the manual
-# pages through mandoc's checks, the Debian package installed, tried and
-# removed again, then the Windows build and its suite under Wine.
+# Builds and runs every test: short fuzzing runs of the list scan, the
+# reader, the reference parser and the site writer (clang, libFuzzer), the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# whole suite in a plain build, the manual pages through mandoc's checks,
+# the Debian package installed, tried and removed again, then the Windows
+# build and its suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
@@ -14,13 +15,24 @@ need_packages "libclang-rt-$clang_major-dev"
 
 jobs=$(nproc)
 
-echo "== fuzzing the list scan"
+echo "== fuzzing the list scan, the reader, the reference parser and the site writer"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKARVO_TESTS=OFF -DKARVO_SANITIZE=ON -DKARVO_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target fuzz_scan
-rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
-cp samples/INTLIST/INTERRUP.LST build-fuzz/corpus/
-./build-fuzz/intscan/fuzz_scan -max_total_time="${FUZZ_SECONDS:-60}" -max_len=8192 \
-  -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -n 12
+cmake --build build-fuzz -j"$jobs" --target fuzz_scan fuzz_reader fuzz_reference fuzz_site
+# fuzz PROGRAM SECONDS SEEDS...: a short run from a fresh copy of the seeds
+# (under a minute in all); a crash or a failed check inside the target
+# fails the test.
+fuzz() {
+  local program=$1 seconds=$2 corpus=build-fuzz/corpus/$(basename "$1")
+  shift 2
+  rm -rf "$corpus" && mkdir -p "$corpus" && cp "$@" "$corpus/"
+  echo "-- $(basename "$program")"
+  "./build-fuzz/$program" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 6
+}
+fuzz intscan/fuzz_scan "${FUZZ_SECONDS:-20}" samples/INTLIST/INTERRUP.LST
+fuzz intshow/fuzz_reader "${FUZZ_SECONDS:-15}" intshow/tests/fuzz/reader/*
+fuzz intshow/fuzz_reference "${FUZZ_SECONDS:-5}" intshow/tests/fuzz/reference/*
+fuzz intshow/fuzz_site "${FUZZ_SECONDS:-15}" intshow/tests/fuzz/site/*
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DKARVO_TESTS=ON -DKARVO_SANITIZE=ON -DKARVO_FUZZ=OFF >/dev/null

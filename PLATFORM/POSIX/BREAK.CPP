@@ -1,3 +1,7 @@
+// POSIX half: may assume a POSIX.1-2008 system (openat and the other *at
+// calls, O_CLOEXEC, O_NOFOLLOW, st_mtim, sigaction) with the BSD flock;
+// what only Linux has stands behind #if defined(__linux__).
+// The break key: SIGINT, caught with sigaction.
 #include "PLATFORM/BREAK.H"
 
 #include <csignal>

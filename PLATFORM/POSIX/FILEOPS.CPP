@@ -1,3 +1,7 @@
+// POSIX half: may assume a POSIX.1-2008 system (openat and the other *at
+// calls, O_CLOEXEC, O_NOFOLLOW, st_mtim, sigaction) with the BSD flock;
+// what only Linux has stands behind #if defined(__linux__).
+// Files by their DOS names: stamps, removal, replacement, locks.
 #include "PLATFORM/FILEOPS.H"
 
 #include <cerrno>
@@ -36,6 +40,7 @@ bool FileStamp(const char *Name, long long &Size, long long &Changed) {
   struct stat St;
   if (!DosNameToHost(Name, false, Host) || SysStat(Host.c_str(), &St) != 0) return false;
   Size = St.st_size;
+  // st_mtim is POSIX.1-2008 (macOS names it st_mtimespec).
   Changed = static_cast<long long>(St.st_mtim.tv_sec) * 1000000000LL + St.st_mtim.tv_nsec;
   return true;
 }

@@ -1,3 +1,7 @@
+// POSIX half: may assume a POSIX.1-2008 system (openat and the other *at
+// calls, O_CLOEXEC, O_NOFOLLOW, st_mtim, sigaction) with the BSD flock;
+// what only Linux has stands behind #if defined(__linux__).
+// Process services: environment, own path, clock, exits.
 #include "PLATFORM/PROCESS.H"
 
 #include <climits>
@@ -35,10 +39,18 @@ char OwnPath[PATH_MAX + 1];
 const char *ProcessGetEnv(const char *Name) { return std::getenv(Name); }
 
 const char *ProcessOwnPath(const char *Argv0) {
+#if defined(__linux__)
   ssize_t Len = SysReadlink("/proc/self/exe", OwnPath, static_cast<size_t>(PATH_MAX));
   if (Len <= 0) return Argv0;
   OwnPath[Len] = '\0';
   return OwnPath;
+#else
+  // POSIX has no call for it; a port asks its own system here (sysctl
+  // KERN_PROC_PATHNAME on FreeBSD, _NSGetExecutablePath on macOS). Until
+  // then the path the program was started by.
+  (void)OwnPath;
+  return Argv0;
+#endif
 }
 
 long ProcessClockTicks() { return static_cast<long>((Now() - Start) * 18.2); }

@@ -1,3 +1,6 @@
+// POSIX half: may assume a POSIX.1-2008 system (openat and the other *at
+// calls, O_CLOEXEC, O_NOFOLLOW, st_mtim, sigaction) with the BSD flock;
+// what only Linux has stands behind #if defined(__linux__).
 // The calls the POSIX half makes for files, folders and the console, one line
 // each (see PLATFORM/SYSTABLE.H). To add one: a line here, and its uses call
 // SysName(...) instead of the system; a test finds it by its "name".

@@ -1,3 +1,6 @@
+// Windows half: may assume 64-bit Windows Vista or later and its Unicode
+// (W) calls, built with MinGW-w64 or another Windows C runtime; escape
+// sequences only where the console takes them (Windows 10).
 // DOS names on Windows: drives are real drives, and the file system finds
 // a name in any case. A component longer than 8.3 is looked up by its 8.3
 // cut first, and a new file is created under its cut, as on DOS.

@@ -1,3 +1,6 @@
+// Windows half: may assume 64-bit Windows Vista or later and its Unicode
+// (W) calls, built with MinGW-w64 or another Windows C runtime; escape
+// sequences only where the console takes them (Windows 10).
 // The calls the Windows half makes for files, folders and the console, one
 // line each (see PLATFORM/SYSTABLE.H). To add one: a line here, and its uses
 // call SysName(...) instead of the system; a test finds it by its "name".

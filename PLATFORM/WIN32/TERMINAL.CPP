@@ -1,3 +1,7 @@
+// Windows half: may assume 64-bit Windows Vista or later and its Unicode
+// (W) calls, built with MinGW-w64 or another Windows C runtime; escape
+// sequences only where the console takes them (Windows 10).
+// Standard output and standard error: consoles and raw writes.
 #include "PLATFORM/TERMINAL.H"
 
 #include <windows.h>

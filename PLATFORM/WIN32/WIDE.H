@@ -1,3 +1,6 @@
+// Windows half: may assume 64-bit Windows Vista or later and its Unicode
+// (W) calls, built with MinGW-w64 or another Windows C runtime; escape
+// sequences only where the console takes them (Windows 10).
 // UTF-8 inside, UTF-16 at the edge: the names and texts that pass between
 // the programs and the Windows API.
 #ifndef PLATFORM_WIN32_WIDE_H

@@ -104,6 +104,49 @@ TEST_F(Site, EveryLinkLeadsToAFileAndAnIdThatExist) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(Dir) / Page)) << Page;
 }
 
+// A table whose first line is shown as a heading (its marker on the title
+// line, its caption on the separator line) still has its anchor: the links
+// to it lead somewhere.
+TEST_F(Site, ATableThatStartsOnAHeadingLineHasItsAnchor) {
+  struct {
+    const char *What;
+    const char *Text;
+  } Lists_[] = {
+      {"the marker on the title line", "--------D-2100----\r\nINT 21 - A (Table 01001)\r\n\tAH = 00h\r\n"},
+      {"the marker on the title line, nothing after it", "--------D-2100----\r\nINT 21 - A (Table 01001)\r\n"},
+      {"the caption on the separator line", "--------D-2100----return code:\r\n(Table 01001)\r\n 00h\tok\r\n"},
+  };
+  for (const auto &L : Lists_) {
+    SCOPED_TRACE(L.What);
+    TSiteLists Small;
+    TListText Text;
+    Text.SetBytes(std::string(L.Text) + "--------D-2200----\r\nINT 22 - B\r\nSeeAlso: #01001\r\n");
+    Small.SetInterrupts(std::move(Text));
+    std::string Why;
+    ASSERT_TRUE(WriteSite(Small, *FixtureResolver(), Dir, Why)) << Why;
+    EXPECT_NE(Page("int22.html").find("<a href=\"int21.html#T01001\">#01001</a>"), std::string::npos);
+    CheckLinks(Dir);
+  }
+}
+
+// A companion list that holds nothing still has its page, which the index
+// links to.
+TEST_F(Site, AnEmptyCompanionListHasItsPage) {
+  for (int C = 0; C < COMPANION_COUNT; ++C) {
+    SCOPED_TRACE(COMPANION_LISTS[C].File);
+    TSiteLists Small;
+    TListText Interrupts, Empty;
+    Interrupts.SetBytes("--------D-2100----\r\nINT 21 - A\r\n");
+    Small.SetInterrupts(std::move(Interrupts));
+    Small.SetCompanion(C, std::move(Empty));
+    std::string Why;
+    ASSERT_TRUE(WriteSite(Small, *FixtureResolver(), Dir, Why)) << Why;
+    EXPECT_NE(Page("index.html").find(std::string("<a href=\"") + COMPANION_LISTS[C].Page + "\">"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Dir) / COMPANION_LISTS[C].Page));
+    CheckLinks(Dir);
+  }
+}
+
 // The links that the references of the fixture must become, as written in
 // the page, and the ones that name nothing and stay text.
 TEST_F(Site, ReferencesBecomeTheLinksTheLookupNames) {
