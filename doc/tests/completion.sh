@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion of intshow: it is registered for intshow, offers the
-# options after "-", the category characters after -c/--category, and
-# nothing where a reference or a search text goes.
+# options after "-", the category characters after -c/--category, folders
+# after --html, and nothing where a reference or a search text goes.
 set -u
 . "$1"
 failed=0
@@ -31,7 +31,15 @@ check "D" intshow --cat = D
 check "--category=V" intshow --category=V
 check "--version" intshow --vers
 check "--rows" intshow --r
-check "-c --category -f --full -h --help -l --list -r --rows -s --search --version" intshow -
+check "-c --category -f --full -h --help --html -l --list --no-pager -r --rows -s --search --version" intshow -
+check "--no-pager" intshow --no
+check "--help --html" intshow --h
+scratch=$(mktemp -d)
+mkdir "$scratch/site" "$scratch/sub"
+touch "$scratch/site.txt"
+check "$scratch/site" intshow --html "$scratch/si"
+check "$scratch/site" intshow --html = "$scratch/si"
+rm -rf "$scratch"
 check "" intshow -s ""
 check "" intshow 21 ""
 check "" intshow -c D 21/4 
