@@ -96,15 +96,29 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
   }
 }
 
+const char *const USAGE_LINES[] = {
+    "TREEZAP Filtre - Copyright (c) 2026 KARVO Project Authors",
+    "   Efface recursivement tous les fichiers qui v\x82rifient le",
+    "   Filtre. Attention ! Irr\x82versible",
+    "",
+};
+
+// Without a filter the usage text goes to the console, as the program has
+// always shown it.
 void Usage() {
-  cprintf("TREEZAP Filtre - Copyright (c) 2026 KARVO Project Authors\r\n");
-  PollBreak();
-  cprintf("   Efface recursivement tous les fichiers qui v\x82rifient le\r\n");
-  PollBreak();
-  cprintf("   Filtre. Attention ! Irr\x82versible\r\n");
-  PollBreak();
-  cprintf("\r\n");
-  PollBreak();
+  for (const char *Line : USAGE_LINES) {
+    cprintf("%s\r\n", Line);
+    PollBreak();
+  }
+}
+
+// Asked for with --help, -h or /?, it is the program's answer: standard
+// output, as every other tool's --help.
+void Help() {
+  for (const char *Line : USAGE_LINES) {
+    OutWriteText(Line);
+    OutWriteText("\n");
+  }
 }
 
 [[noreturn]] void Refuse(const char *Message) {
@@ -123,8 +137,12 @@ int main(int argc, char **argv) {
   for (const std::string &A : Args) Words.push_back(A.c_str());
   Filtre = FirstArgument(static_cast<int>(Words.size()), Words.data());
   TFirstWord Kind = FirstWordKind(Filtre);
-  if (Filtre.empty() || Kind == WORD_HELP) {
+  if (Filtre.empty()) {
     Usage();
+    Finish(0);
+  }
+  if (Kind == WORD_HELP) {
+    Help();
     Finish(0);
   }
   if (Kind == WORD_VERSION) {

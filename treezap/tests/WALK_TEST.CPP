@@ -73,8 +73,8 @@ TEST_F(TreeZap, HelpAndVersionWordsWalkNothing) {
   for (const char *Help : {"--help", "-h", "/?"}) {
     TRunResult R = Zap({Help, "*.BAK"});
     EXPECT_EQ(R.ExitCode, 0) << Help;
-    EXPECT_EQ(R.Err, USAGE) << Help;
-    EXPECT_EQ(R.Out, "") << Help;
+    EXPECT_EQ(R.Out, USAGE) << Help;  // the answer to --help, on standard output
+    EXPECT_EQ(R.Err, "") << Help;
   }
   TRunResult V = Zap({"--version"});
   EXPECT_EQ(V.ExitCode, 0);

@@ -123,7 +123,7 @@ TEST_F(TreeZapWin, HelpAndVersionWordsWalkNothing) {
   for (const char *Help : {"--help", "-h", "/?"}) {
     TRunResult R = Zap({Help, "*.BAK"});
     EXPECT_EQ(R.ExitCode, 0) << Help;
-    EXPECT_EQ(R.Err.compare(0, 15, "TREEZAP Filtre "), 0) << Help << ": " << R.Err;
+    EXPECT_EQ(R.Out.compare(0, 15, "TREEZAP Filtre "), 0) << Help << ": " << R.Out;
   }
   TRunResult V = Zap({"--version"});
   EXPECT_EQ(V.ExitCode, 0);
