@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "CHARS.H"
+#include "LOOKUP.H"
+
 const TCompanionList COMPANION_LISTS[COMPANION_COUNT] = {
     {"PORTS.LST", "PORT", 'P', 'P', "ports.html", "I/O ports"},
     {"MEMORY.LST", "MEM", 'M', 'M', "memory.html", "Memory"},
@@ -12,13 +15,6 @@ const TCompanionList COMPANION_LISTS[COMPANION_COUNT] = {
 };
 
 namespace {
-
-char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-
-bool IsHex(char C) {
-  C = Upper(C);
-  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F');
-}
 
 // A character of a value: a hex digit or a placeholder.
 bool IsValueChar(char C) { return IsHex(C) || C == 'x' || C == 'X' || C == '?'; }
@@ -31,10 +27,7 @@ bool AllHex(const std::string &Value) {
 
 std::uint64_t Number(const std::string &Value) {
   std::uint64_t N = 0;
-  for (char C : Value) {
-    C = Upper(C);
-    N = N * 16 + static_cast<std::uint64_t>(C <= '9' ? C - '0' : C - 'A' + 10);
-  }
+  for (char C : Value) N = N * 16 + static_cast<std::uint64_t>(HexValue(C));
   return N;
 }
 
@@ -74,16 +67,6 @@ bool JoinFits(int List, char Join, std::size_t Count) {
   return false;
 }
 
-bool Holds(const std::string &Title, const std::string &Text) {
-  if (Text.size() > Title.size()) return false;
-  for (std::size_t Start = 0; Start + Text.size() <= Title.size(); ++Start) {
-    std::size_t I = 0;
-    while (I < Text.size() && Upper(Title[Start + I]) == Upper(Text[I])) ++I;
-    if (I == Text.size()) return true;
-  }
-  return false;
-}
-
 // The physical address of a memory key (segment * 16 + offset, or the
 // linear address itself); false when it holds placeholders.
 bool Physical(const TCompanionKey &Key, std::uint64_t &Address) {
@@ -113,7 +96,7 @@ bool ReadCompanionKey(const std::string &Text, TCompanionKey &Key, std::size_t &
   } else {
     for (int L = 0; L < COMPANION_COUNT && Key.List < 0; ++L) {
       std::string Word = COMPANION_LISTS[L].Word;
-      if (Text.size() <= Word.size() || !Holds(Text.substr(0, Word.size()), Word)) continue;
+      if (Text.size() <= Word.size() || !TextHolds(Text.substr(0, Word.size()).c_str(), Word)) continue;
       if (Text[Word.size()] != ' ' && Text[Word.size()] != '\t') continue;
       Key.List = L;
       At = Word.size();
@@ -229,7 +212,7 @@ std::vector<TCompanionMatch> MatchCompanion(const std::vector<TCompanionEntry> &
   if (!Ref.Qualifier.empty()) {
     std::vector<TCompanionMatch> Qualified;
     for (const TCompanionMatch &M : Kept)
-      if (Holds(Entries[M.Entry].Title, Ref.Qualifier)) Qualified.push_back(M);
+      if (TextHolds(Entries[M.Entry].Title.c_str(), Ref.Qualifier)) Qualified.push_back(M);
     if (!Qualified.empty()) Kept.swap(Qualified);
   }
   return Kept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CHARS.H"
 #include "PLATFORM/STREAM.H"
 
 bool TListText::Load(const std::string &Name) {
@@ -54,8 +55,6 @@ std::size_t TListText::SectionAt(std::size_t Offset) const {
 }
 
 namespace {
-
-char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
 bool SameAnyCase(const std::string &A, const std::string &B) {
   if (A.size() != B.size()) return false;

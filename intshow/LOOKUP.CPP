@@ -4,19 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CHARS.H"
 #include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/FILEOPS.H"
 
 namespace {
-
-char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-
-int HexValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  C = Upper(C);
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
 
 bool AllHex(const char *Text, std::size_t Len) {
   for (std::size_t I = 0; I < Len; ++I)

@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "CHARS.H"
 #include "PLATFORM/BREAK.H"
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/DOSNAME.H"
@@ -152,9 +153,7 @@ bool TResolverChain::Resolve(const TSiteLists &Lists, const TSiteContext &Where,
 
 namespace {
 
-bool IsHex(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f'); }
 bool IsAlnum(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
-char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
 std::string Hex2(int N) {
   char B[3];
