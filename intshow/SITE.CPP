@@ -8,7 +8,7 @@
 #include <set>
 #include <system_error>
 
-#include "CHARS.H"
+#include "TOOLBOX/INTLIST/CHARS.H"
 #include "PLATFORM/BREAK.H"
 #include "PLATFORM/CODEPAGE.H"
 #include "PLATFORM/DOSNAME.H"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "COMPANION.H"
-#include "LISTTEXT.H"
-#include "LOOKUP.H"
+#include "TOOLBOX/INTLIST/COMPANION.H"
+#include "TOOLBOX/INTLIST/LISTTEXT.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 
 // A place in the site: a section of a list, or a table of it.
 struct TSiteTarget {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "COMMON/ERROR.H"
-#include "LOOKUP.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 #include "SCAN.H"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "LOOKUP.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "COMPANIONSHOW.H"
+#include "TOOLBOX/INTLIST/COMPANIONLOOKUP.H"
 
 #include <algorithm>
 
-#include "COMPANION.H"
-#include "LISTTEXT.H"
+#include "TOOLBOX/INTLIST/COMPANION.H"
+#include "TOOLBOX/INTLIST/LISTTEXT.H"
 #include "PLATFORM/DOSNAME.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 

@@ -1,13 +1,13 @@
 // intshow's answers from the companion lists: entries and tables, read from
 // the list at the time of the query, shown by the rules of the interrupt
 // entries.
-#ifndef INTSHOW_COMPANIONSHOW_H
-#define INTSHOW_COMPANIONSHOW_H
+#ifndef TOOLBOX_INTLIST_COMPANIONLOOKUP_H
+#define TOOLBOX_INTLIST_COMPANIONLOOKUP_H
 
 #include <string>
 #include <vector>
 
-#include "LOOKUP.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 
 // True when Text (code page 437) is a reference into a companion list or
 // one of its tables ("PORT 60", "#P0001").

@@ -1,9 +1,9 @@
-#include "LISTTEXT.H"
+#include "TOOLBOX/INTLIST/LISTTEXT.H"
 
 #include <algorithm>
 #include <cstring>
 
-#include "CHARS.H"
+#include "TOOLBOX/INTLIST/CHARS.H"
 #include "PLATFORM/STREAM.H"
 
 bool TListText::Load(const std::string &Name) {

@@ -1,9 +1,9 @@
-#include "COMPANION.H"
+#include "TOOLBOX/INTLIST/COMPANION.H"
 
 #include <cstdint>
 
-#include "CHARS.H"
-#include "LOOKUP.H"
+#include "TOOLBOX/INTLIST/CHARS.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 
 const TCompanionList COMPANION_LISTS[COMPANION_COUNT] = {
     {"PORTS.LST", "PORT", 'P', 'P', "ports.html", "I/O ports"},

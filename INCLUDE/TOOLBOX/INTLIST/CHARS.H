@@ -1,7 +1,7 @@
 // The few character rules of the lists' texts that every part of intshow
 // shares: ASCII letters in upper case, hexadecimal digits.
-#ifndef INTSHOW_CHARS_H
-#define INTSHOW_CHARS_H
+#ifndef TOOLBOX_INTLIST_CHARS_H
+#define TOOLBOX_INTLIST_CHARS_H
 
 // C in upper case when it is an ASCII letter; any other byte as it is.
 inline char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }

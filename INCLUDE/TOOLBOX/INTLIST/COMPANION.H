@@ -9,14 +9,14 @@
 // "I2C 86h/28h - ...", "CALL 0060h:0003h - ..."). The key is read from the
 // title line, which every entry has, also the few whose separator line
 // holds no key. The lists are small and read whole at the time of a query.
-#ifndef INTSHOW_COMPANION_H
-#define INTSHOW_COMPANION_H
+#ifndef TOOLBOX_INTLIST_COMPANION_H
+#define TOOLBOX_INTLIST_COMPANION_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "LISTTEXT.H"
+#include "TOOLBOX/INTLIST/LISTTEXT.H"
 
 struct TCompanionList {
   const char *File;      // its DOS name, beside INTERRUP.LST

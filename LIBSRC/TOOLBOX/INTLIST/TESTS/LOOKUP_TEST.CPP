@@ -1,7 +1,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "LOOKUP.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A list of the interrupt list's family (the interrupt list itself or one
 // of its companion lists) held whole in memory: its lines, its sections
 // (from one separator line to the next) and its tables.
-#ifndef INTSHOW_LISTTEXT_H
-#define INTSHOW_LISTTEXT_H
+#ifndef TOOLBOX_INTLIST_LISTTEXT_H
+#define TOOLBOX_INTLIST_LISTTEXT_H
 
 #include <cstddef>
 #include <string>

@@ -1,10 +1,10 @@
-#include "LOOKUP.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "CHARS.H"
+#include "TOOLBOX/INTLIST/CHARS.H"
 #include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/FILEOPS.H"
 

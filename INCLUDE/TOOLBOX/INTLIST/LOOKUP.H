@@ -32,8 +32,8 @@
 //
 // Texts are code page 437 as the list holds them; lines come without their
 // line end (and without CRs).
-#ifndef INTSHOW_LOOKUP_H
-#define INTSHOW_LOOKUP_H
+#ifndef TOOLBOX_INTLIST_LOOKUP_H
+#define TOOLBOX_INTLIST_LOOKUP_H
 
 #include <functional>
 #include <string>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "COMPANION.H"
-#include "LISTTEXT.H"
+#include "TOOLBOX/INTLIST/COMPANION.H"
+#include "TOOLBOX/INTLIST/LISTTEXT.H"
 
 namespace {
 
