@@ -50,7 +50,8 @@ const char USAGE[] =
     "\n"
     "  -f, --full                 every entry found in full\n"
     "  -r, --rows                 every entry found as a row\n"
-    "  -s, --search=TEXT          the rows of the entries whose title holds TEXT, any case\n"
+    "  -s, --search=WORDS         the rows of the entries (of every list) whose title line\n"
+    "                             has words that begin with each of WORDS, any case\n"
     "  -l, --list                 every entry's row, in index order\n"
     "  -c, --category=C           only the entries of category letter C\n"
     "      --no-pager             no pager, even at a terminal\n"
@@ -174,8 +175,8 @@ TOptions ReadOptions(int Argc, char **Argv) {
         break;
       case 's':
         O.Search = Value;
-        O.Filter.Search = ToCodePage(Value);
-        if (O.Filter.Search.empty()) UsageError("the search text is empty");
+        O.Filter.SetSearch(ToCodePage(Value));
+        if (O.Filter.Words.empty()) UsageError("the search text is empty");
         break;
       case 'c':
         if (std::strlen(Value) != 1) UsageError("a category is one letter: " + CutForMessage(Value));
@@ -296,6 +297,14 @@ int main(int argc, char **argv) {
     TAnswer Answer;
     TLookupStatus S = FindEntries(Files, O.HaveRef ? &O.Ref : nullptr, O.Filter, O.Show, Answer, Why);
     if (S == LOOKUP_STALE || S == LOOKUP_FAILED) Fail(Why);
+    // A search looks in the companion lists too, after the interrupt list.
+    std::vector<std::string> CompanionLines;
+    if (!O.HaveRef && !O.Filter.Words.empty()) {
+      std::string CompanionWhy;
+      TLookupStatus C = SearchCompanions(O.Filter, O.Show, CompanionLines, CompanionWhy);
+      if (C == LOOKUP_FAILED) Fail(CompanionWhy);
+      if (C == LOOKUP_FOUND && S == LOOKUP_NOTHING) S = LOOKUP_FOUND;
+    }
     if (S == LOOKUP_NOTHING) {
       if (O.HaveRef) Fail("no entry for " + CutForMessage(O.Ref.Text), EXIT_NOTHING);
       if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Search), EXIT_NOTHING);
@@ -315,6 +324,9 @@ int main(int argc, char **argv) {
       if (!AnswerRow(Files, Answer, I, Row)) Fail("cannot read the index " + Files.IndexHost());
       WriteLine(EntryRow(Row));
     }
+    if (!CompanionLines.empty() && (!Answer.Full.empty() || !Answer.Rows.empty()) && O.Show == SHOW_ALL_FULL)
+      OutWriteText("\n");
+    for (const std::string &L : CompanionLines) WriteLine(L);
   }
 
   DoneBasic();

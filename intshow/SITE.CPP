@@ -22,13 +22,23 @@ const char SITE_MANIFEST[] = ".intshow-site";
 void TSiteLists::SetInterrupts(TListText Text) {
   Interrupts = std::move(Text);
   InterruptKeys.assign(Interrupts.Sections.size(), TEntryKey());
+  InterruptTitles.assign(Interrupts.Sections.size(), std::string());
+  InterruptSearch.assign(Interrupts.Sections.size(), std::string());
   for (auto &E : EntriesOf) E.clear();
   for (std::size_t S = 0; S < Interrupts.Sections.size(); ++S) {
     const TListSection &Sec = Interrupts.Sections[S];
     if (Sec.Preamble) continue;
-    std::string Line = Interrupts.Line(Sec.FirstLine);
-    if (TakeEntryKey(Line.c_str(), InterruptKeys[S]) && InterruptKeys[S].IntNo >= 0 && InterruptKeys[S].IntNo < 256)
-      EntriesOf[InterruptKeys[S].IntNo].push_back(S);
+    std::string Line = Interrupts.Line(Sec.FirstLine).substr(0, LINE_SIZE - 1);
+    if (!TakeEntryKey(Line.c_str(), InterruptKeys[S])) continue;
+    EntriesOf[InterruptKeys[S].IntNo].push_back(S);
+    // The title line's texts as the entry's record keeps them.
+    TIntListIDX Fields;
+    TakeSeparatorLine(Line.c_str(), Fields);
+    std::string Title = Sec.FirstLine + 1 < Sec.EndLine ? Interrupts.Line(Sec.FirstLine + 1).substr(0, LINE_SIZE - 1)
+                                                        : std::string();
+    TakeTitleLine(Title.c_str(), Fields);
+    InterruptTitles[S] = EntryTitleText(Fields);
+    InterruptSearch[S] = EntrySearchText(Fields);
   }
 }
 
@@ -58,15 +68,9 @@ bool TCompanionResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Wh
             Ref.Key.List == Where.List;
   if (!Taken || !Lists.HasCompanion[Ref.Key.List]) return false;
   const std::vector<TCompanionEntry> &Entries = Lists.CompanionIndex[Ref.Key.List];
-  std::vector<TCompanionMatch> Matches = MatchCompanion(Entries, Ref);
-  if (Matches.empty()) return false;
-  std::size_t Pick = Matches.front().Entry;
-  for (const TCompanionMatch &M : Matches)
-    if (M.Exact) {
-      Pick = M.Entry;
-      break;
-    }
-  Target = {Ref.Key.List, false, Entries[Pick].Section};
+  std::size_t Lead = LeadOf(AnswerCompanion(Entries, Ref, SHOW_BY_RULE));
+  if (Lead >= Entries.size()) return false;
+  Target = {Ref.Key.List, false, Entries[Lead].Section};
   return true;
 }
 
@@ -112,27 +116,19 @@ bool TInterruptResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Wh
   }
   TReference Ref;
   if (!ParseReference(Text, Ref) || Ref.Kind != REF_INT || Ref.Key.IntNo < 0 || Ref.Key.IntNo > 255) return false;
-  // The exact matches, else those the reference covers; a qualifier keeps
-  // those whose title holds it, when some do.
-  std::vector<std::size_t> Exact, Covered;
-  for (std::size_t S : Lists.EntriesOf[Ref.Key.IntNo]) {
-    TMatch M = MatchKey(Ref, Lists.InterruptKeys[S]);
-    if (M == MATCH_EXACT) Exact.push_back(S);
-    else if (M != MATCH_NONE) Covered.push_back(S);
+  // The entries of the interrupt and how they answer, by the rule of every
+  // answer: the link leads where intshow leads.
+  const std::vector<std::size_t> &Of = Lists.EntriesOf[Ref.Key.IntNo];
+  std::vector<TCandidate> Candidates;
+  for (std::size_t I = 0; I < Of.size(); ++I) {
+    TMatch M = MatchKey(Ref, Lists.InterruptKeys[Of[I]]);
+    if (M == MATCH_NONE) continue;
+    bool Holds = !Ref.Qualifier.empty() && TextHolds(Lists.InterruptTitles[Of[I]].c_str(), Ref.Qualifier);
+    Candidates.push_back({I, M, Holds});
   }
-  std::vector<std::size_t> &Found = Exact.empty() ? Covered : Exact;
-  if (Found.empty()) return false;
-  std::size_t Pick = Found.front();
-  if (!Ref.Qualifier.empty()) {
-    for (std::size_t S : Found) {
-      const TListSection &Sec = Lists.Interrupts.Sections[S];
-      if (Sec.FirstLine + 1 < Sec.EndLine && TextHolds(Lists.Interrupts.Line(Sec.FirstLine + 1).c_str(), Ref.Qualifier)) {
-        Pick = S;
-        break;
-      }
-    }
-  }
-  Target = {SITE_INTERRUPTS, false, Pick};
+  std::size_t Lead = LeadOf(ChooseAnswer(Candidates, !Ref.Qualifier.empty(), SHOW_BY_RULE));
+  if (Lead >= Of.size()) return false;
+  Target = {SITE_INTERRUPTS, false, Of[Lead]};
   return true;
 }
 
@@ -164,35 +160,10 @@ std::string Hex2(int N) {
 }  // namespace
 
 bool InterruptKey(const std::string &Sep, int &IntNo, std::string &Key) {
-  if (Sep.size() < SEPARATOR_AH || !IsSeparatorLine(Sep.c_str()) || Sep[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY)
-    return false;
-  if (!IsHex(Sep[SEPARATOR_INTNO]) || !IsHex(Sep[SEPARATOR_INTNO + 1])) return false;
-  IntNo = std::stoi(Sep.substr(SEPARATOR_INTNO, 2), nullptr, 16);
-  Key = "INT " + Hex2(IntNo);
-  auto Hex = [&](std::size_t At, std::size_t Len) {
-    if (Sep.size() < At + Len) return false;
-    for (std::size_t I = At; I < At + Len; ++I)
-      if (!IsHex(Sep[I])) return false;
-    return true;
-  };
-  auto Text = [&](std::size_t At, std::size_t Len) {
-    std::string S = Sep.substr(At, Len);
-    for (char &C : S) C = Upper(C);
-    return S;
-  };
-  if (Hex(SEPARATOR_AH, 4))
-    Key += "/AX=" + Text(SEPARATOR_AH, 4) + "h";
-  else if (Hex(SEPARATOR_AH, 2))
-    Key += "/AH=" + Text(SEPARATOR_AH, 2) + "h";
-  else if (Hex(SEPARATOR_AL, 2))
-    Key += "/AL=" + Text(SEPARATOR_AL, 2) + "h";
-  if (Sep.size() >= SEPARATOR_SECVALUE && Sep[SEPARATOR_SECREG] != '-' && Sep[SEPARATOR_SECREG + 1] != '-') {
-    std::string Reg = Text(SEPARATOR_SECREG, 2);
-    if (Hex(SEPARATOR_SECVALUE, 4))
-      Key += "/" + Reg + "=" + Text(SEPARATOR_SECVALUE, 4) + "h";
-    else if (Hex(SEPARATOR_SECVALUE, 2))
-      Key += "/" + Reg + "=" + Text(SEPARATOR_SECVALUE, 2) + "h";
-  }
+  TEntryKey Entry;
+  if (!TakeEntryKey(Sep.substr(0, LINE_SIZE - 1).c_str(), Entry)) return false;
+  IntNo = Entry.IntNo;
+  Key = KeyText(Entry);
   return true;
 }
 
@@ -213,8 +184,9 @@ struct TPage {
 };
 
 struct TSearchItem {
-  std::string Text;  // UTF-8
+  std::string Text;  // UTF-8, as shown
   std::string Href;
+  std::string Match;  // UTF-8, what the search looks in when it is not Text
 };
 
 std::string Utf8(const std::string &Cp437) {
@@ -616,14 +588,23 @@ const char SEARCH_PAGE_SCRIPT[] =
     "  var params = new URLSearchParams(window.location.search);\n"
     "  var q = params.get('q') || '';\n"
     "  document.getElementById('q').value = q;\n"
-    "  var words = q.toLowerCase().split(/\\s+/).filter(function (w) { return w.length > 0; });\n"
+    "  // Letters in any case: ASCII ones, as intshow -s compares them.\n"
+    "  function lower(s) { return s.replace(/[A-Z]/g, function (c) { return c.toLowerCase(); }); }\n"
+    "  function wordChar(c) { return /[0-9A-Za-z]/.test(c) || c.charCodeAt(0) >= 128; }\n"
+    "  // Every word of the query begins a word of the title line.\n"
+    "  function begins(text, word) {\n"
+    "    for (var at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1))\n"
+    "      if (at === 0 || !wordChar(text.charAt(at - 1))) return true;\n"
+    "    return false;\n"
+    "  }\n"
+    "  var words = lower(q).split(/[ \\t]+/).filter(function (w) { return w.length > 0; });\n"
     "  var list = document.getElementById('results');\n"
     "  var status = document.getElementById('status');\n"
     "  if (words.length === 0) { status.textContent = 'Give words that the titles hold.'; return; }\n"
     "  var found = 0, shown = 500;\n"
     "  for (var i = 0; i < KARVO_SEARCH.length; i++) {\n"
-    "    var title = KARVO_SEARCH[i][0], lower = title.toLowerCase(), all = true;\n"
-    "    for (var w = 0; w < words.length && all; w++) all = lower.indexOf(words[w]) >= 0;\n"
+    "    var title = KARVO_SEARCH[i][0], text = lower(KARVO_SEARCH[i][2] || title), all = true;\n"
+    "    for (var w = 0; w < words.length && all; w++) all = begins(text, words[w]);\n"
     "    if (!all) continue;\n"
     "    found++;\n"
     "    if (found > shown) continue;\n"
@@ -759,7 +740,6 @@ bool TSiteBuilder::ListPage(const TPage &P) {
     const TPlace &Place = Layout.SectionPlace[S][Sec];
     bool Entry = Layout.SectionEntry[S][Sec];
     Out += "<section id=\"" + Place.Id + "\">\n<h2>" + Html(Layout.SectionHeading[S][Sec]) + "</h2>\n<pre>";
-    if (Entry) Search.push_back({Utf8(Expand(Layout.SectionHeading[S][Sec])), P.File + "#" + Place.Id});
     // An entry's title is its heading; a note shows every line after its
     // separator, the preamble every line.
     std::size_t First = Section.Preamble ? Section.FirstLine : Section.FirstLine + (Entry ? 2 : 1);
@@ -842,8 +822,23 @@ bool TSiteBuilder::CategoryPages() {
 }
 
 bool TSiteBuilder::SearchPage() {
+  // Every entry of every list, in the order of intshow -s: the interrupt
+  // list, then the companion lists, each in its order.
+  for (int L = SITE_INTERRUPTS; L < COMPANION_COUNT; L = L == SITE_INTERRUPTS ? 0 : L + 1) {
+    if (L != SITE_INTERRUPTS && !Lists.HasCompanion[L]) continue;
+    int S = TLayout::Slot(L);
+    for (std::size_t N = 0; N < Layout.SectionEntry[S].size(); ++N) {
+      if (!Layout.SectionEntry[S][N]) continue;
+      const TPlace &P = Layout.SectionPlace[S][N];
+      TSearchItem Item{Utf8(Expand(Layout.SectionHeading[S][N])), P.Page + "#" + P.Id, std::string()};
+      if (L == SITE_INTERRUPTS) Item.Match = Utf8(Lists.InterruptSearch[N]);
+      Search.push_back(Item);
+    }
+  }
   std::string Data = "var KARVO_SEARCH = [\n";
-  for (const TSearchItem &I : Search) Data += "[" + JsonString(I.Text) + "," + JsonString(I.Href) + "],\n";
+  for (const TSearchItem &I : Search)
+    Data += "[" + JsonString(I.Text) + "," + JsonString(I.Href) + (I.Match.empty() ? "" : "," + JsonString(I.Match)) +
+            "],\n";
   Data += "];\n";
   if (!Writer.Put("search.js", Data)) return false;
   std::string Out = PageHead("Search");

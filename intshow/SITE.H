@@ -56,6 +56,9 @@ class TSiteLists {
   // The keys of the interrupt list's entries (from their separator lines),
   // and the entries of each interrupt, in list order.
   std::vector<TEntryKey> InterruptKeys;
+  // Per section: the title line as the record keeps it (what a qualifier is
+  // looked for in) and the text the search looks in (see EntrySearchText).
+  std::vector<std::string> InterruptTitles, InterruptSearch;
   std::vector<std::size_t> EntriesOf[256];
 
   const TListText &List(int N) const { return N == SITE_INTERRUPTS ? Interrupts : Companions[N]; }
@@ -65,8 +68,8 @@ class TSiteLists {
   void SetCompanion(int N, TListText Text);
 };
 
-// References into the companion lists and their tables ("#P0001"); the
-// first exact match, else the first match.
+// References into the companion lists and their tables ("#P0001"): the
+// entry the answer leads with, as for interrupts.
 class TCompanionResolver : public TSiteResolver {
  public:
   bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
@@ -80,10 +83,10 @@ class TTableResolver : public TSiteResolver {
                TSiteTarget &Target) const override;
 };
 
-// References to interrupt entries, by intshow's lookup rules: "INT 21/AH=4Ch",
-// "INT 2D/AL=00h\"DTown\"", and in the interrupt list the relative items
-// ("AH=26h": the interrupt of the entry it stands in). The first exact
-// match, else the first of the entries the reference covers.
+// References to interrupt entries, by the rule of every answer (ChooseAnswer):
+// "INT 21/AH=4Ch", "INT 2D/AL=00h\"DTown\"", and in the interrupt list the
+// relative items ("AH=26h": the interrupt of the entry it stands in). The
+// entry the answer leads with: the one intshow shows first in full.
 class TInterruptResolver : public TSiteResolver {
  public:
   bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
@@ -104,10 +107,9 @@ class TResolverChain : public TSiteResolver {
   std::vector<std::unique_ptr<TSiteResolver>> Resolvers;
 };
 
-// The key of an interrupt list entry from its separator line: the
-// interrupt, and what the entry names: "INT 21/AH=4Ch", "INT 2F/AX=1680h",
-// "INT 2D/AL=00h", "INT 10/AX=4F02h/BX=0101h", "INT 20". False for a line
-// that opens no entry (a note, no interrupt number).
+// The key of an interrupt list entry from its separator line (TakeEntryKey)
+// as KeyText writes it: "INT 21/AH=4Ch", "INT 2F/AX=1680h". False for a
+// line that opens no entry (a note).
 bool InterruptKey(const std::string &Separator, int &IntNo, std::string &Key);
 
 // Writes the site into Dir (a host path; created when missing). The pages

@@ -13,10 +13,12 @@
 #define TOOLBOX_INTLIST_COMPANION_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TOOLBOX/INTLIST/LISTTEXT.H"
+#include "TOOLBOX/INTLIST/LOOKUP.H"
 
 struct TCompanionList {
   const char *File;      // its DOS name, beside INTERRUP.LST
@@ -59,7 +61,8 @@ bool ReadCompanionKey(const std::string &Text, TCompanionKey &Key, std::size_t &
 bool ParseCompanionReference(const std::string &Text, TCompanionRef &Ref);
 
 // "#P0001": the list whose tables have that letter, and the number as
-// written ("P0001"). False for anything else, "#01395" included.
+// written ("P0001"); "#P0001 at PORT 60" too (see TableOfAt). False for
+// anything else, "#01395" included.
 bool ParseCompanionTable(const std::string &Text, int &List, std::string &Number);
 
 // An entry of a companion list: a section whose title line begins with the
@@ -74,18 +77,22 @@ std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List);
 
 struct TCompanionMatch {
   std::size_t Entry;  // index in the entries
-  bool Exact;         // the entry's key is the reference's
+  // MATCH_EXACT: the entry's key is the reference's, or its range starts
+  // at the reference's value; MATCH_MORE: a range of ports or CMOS bytes
+  // that holds the reference's; MATCH_INEXACT: the same memory byte
+  // written another way, an I2C address that agrees on the values both
+  // name (taken only when nothing is exact).
+  TMatch Match;
 };
 
-// The entries a reference finds, in list order. Exact: the key is the
-// reference's. Others, when the reference names a port or a CMOS byte (or
-// a range of them): every entry whose range holds it; a memory address: the entries of the
-// same physical address written another way; an I2C address: the entries
-// that agree on the values both name. These others are taken only when no
-// entry is exact, but for ports and CMOS bytes, where every range that
-// holds the value is found. A qualifier keeps the matches whose title holds
-// it (any case) when some do.
+// The entries a reference matches, in list order, and how.
 std::vector<TCompanionMatch> MatchCompanion(const std::vector<TCompanionEntry> &Entries,
                                             const TCompanionRef &Ref);
+
+// The answer to Ref by the rule of every answer (ChooseAnswer): Item is the
+// entry's index. Accept, when given, leaves entries out before the choice.
+std::vector<TChoice> AnswerCompanion(const std::vector<TCompanionEntry> &Entries, const TCompanionRef &Ref,
+                                     TShow Show,
+                                     const std::function<bool(const TCompanionEntry &)> &Accept = nullptr);
 
 #endif

@@ -22,4 +22,12 @@ bool IsCompanionQuery(const std::string &Text);
 TLookupStatus FindCompanion(const std::string &Text, const TFilter &Filter, TShow Show,
                             std::vector<std::string> &Lines, std::string &Why);
 
+// The search in the companion lists beside the interrupt list: the entries
+// whose title line Filter accepts, list after list (ports, memory, CMOS,
+// MSRs, I2C, far calls), each in its order; as rows, or in full with
+// SHOW_ALL_FULL. A list that is not there is passed over. LOOKUP_FAILED
+// when one is there but cannot be read: Why tells.
+TLookupStatus SearchCompanions(const TFilter &Filter, TShow Show, std::vector<std::string> &Lines,
+                               std::string &Why);
+
 #endif

@@ -69,6 +69,11 @@ struct TEntryKey {
 // is no separator line.
 bool TakeEntryKey(const char *Line, TEntryKey &Key);
 
+// "INT 21/AH=4Ch", "INT 2F/AX=1680h", "INT 2D/AL=00h", "INT 10/AX=4F02h/BX=0101h",
+// "INT 20": a key as the list's references write it, the halves of a pair
+// as the pair.
+std::string KeyText(const TEntryKey &Key);
+
 enum TReferenceKind { REF_INT, REF_TABLE };
 
 struct TReference {
@@ -80,8 +85,13 @@ struct TReference {
   std::string Text;        // written the list's way: "INT 21/AX=4C00h", "#01395"
 };
 
+// "#00515 at INT 15/AH=C0h" and "#00515 [anything] at REF" name the table
+// "#00515" (the rest says where it stands): the table's part of such a
+// text, or the text as it is.
+std::string TableOfAt(const std::string &Text);
+
 // "INT 21/AX=4B00h", "INT 2D/AL=00h\"DTown\"", "int 14h/ah=06h", "21 4C",
-// "21/4C", "2F/AX=1680h", "21", "#01395": case and "h" as you like. The
+// "21/4C", "2F/AX=1680h", "21", "#01395", "#01395 at INT 21/AH=4Ch": case and "h" as you like. The
 // words of a command line may be joined with blanks. False when Text is no
 // reference.
 bool ParseReference(const std::string &Text, TReference &Ref);
@@ -96,14 +106,70 @@ enum TMatch {
 };
 TMatch MatchKey(const TReference &Ref, const TEntryKey &Key);
 
+// Which entries are shown in full, which as rows: by rule, or all of them
+// one way (-f, -r).
+enum TShow { SHOW_BY_RULE, SHOW_ALL_FULL, SHOW_ALL_ROWS };
+
+// The one rule of every answer, for the interrupt list and the companion
+// lists alike, whatever shows it (the terminal, the site's links):
+//   - a reference covers the entries whose key is its own (exact) and those
+//     that name every register it names and more; without an exact match,
+//     every entry that matches at all;
+//   - a qualifier chooses first: when some covered entries hold it in their
+//     title line, they alone are the answer;
+//   - the exact entries are shown in full, the others as rows; without an
+//     exact one, a single entry in full, several as rows.
+// Item is the caller's number for an entry, in list order.
+struct TCandidate {
+  std::size_t Item;
+  TMatch Match;
+  bool Holds;  // its title line holds the qualifier
+};
+enum TReason {
+  REASON_EXACT,      // its key is the reference's
+  REASON_QUALIFIER,  // the qualifier chose it
+  REASON_ONLY,       // the one entry the reference covers
+  REASON_COVERED,    // the reference covers it (a row)
+};
+struct TChoice {
+  std::size_t Item;
+  bool Full;
+  TReason Why;
+};
+// The answer in list order; empty when nothing answers.
+std::vector<TChoice> ChooseAnswer(const std::vector<TCandidate> &Candidates, bool Qualified, TShow Show);
+// The entry an answer leads with (the first in full, else the first row),
+// where a link to the reference goes; -1 for an empty answer.
+std::size_t LeadOf(const std::vector<TChoice> &Choices);
+
 // True when Title holds Text, ASCII letters in any case.
 bool TextHolds(const char *Title, const std::string &Text);
 
-// What narrows every answer down: category and a text of the title.
+// The search of the lists, the same for intshow -s and the site's search:
+// every word of the query (split at blanks) must begin a word of the
+// entry's title line, ASCII letters in any case. A word of the title begins
+// at its start or after a character that is no ASCII letter or digit (a
+// byte of 128 or more counts as a letter): "a20" finds "ENABLE A20 GATE",
+// not "AX=7A20h".
+std::vector<std::string> SearchWords(const std::string &Query);
+bool WordsBeginWords(const char *Text, const std::vector<std::string> &Words);
+
+// The title line of an interrupt entry as its record keeps it: the flag
+// word and " - " when there is one, then the title. What a qualifier is
+// looked for in.
+std::string EntryTitleText(const TIntListIDX &Entry);
+// "INT 21 - " and the above: what the search looks in.
+std::string EntrySearchText(const TIntListIDX &Entry);
+
+// What narrows every answer down: category and the words of a search.
 struct TFilter {
   char Category = '\0';  // '\0': any
   std::string Search;    // code page 437; empty: any
+  std::vector<std::string> Words;
+  void SetSearch(const std::string &Text);
   bool Accepts(const TIntListIDX &Entry) const;
+  // An entry of a companion list, by its category and its title line.
+  bool Accepts(char EntryCategory, const char *TitleLine) const;
 };
 
 // One entry found, verified against the list.
@@ -180,14 +246,11 @@ struct TAnswer {
   std::vector<std::pair<int32, std::string>> RowSeparators;  // where the record does not tell all of the key
 };
 
-// Ref (REF_INT): the exact matches in Full and the entries with more
-// registers in Rows; without an exact match, a single other match in Full,
-// several in Rows. Ref null: every entry that Filter accepts, in Rows (-l,
+// Ref (REF_INT): the entries ChooseAnswer takes, in Full and Rows. Ref null: every entry that Filter accepts, in Rows (-l,
 // -s). Show says whether full or rows are forced. Every record the answer
 // uses is verified before the call returns, in index order, reading the
 // list once front to back (a record far from the one before is checked by
 // its own place, the rest by the walk).
-enum TShow { SHOW_BY_RULE, SHOW_ALL_FULL, SHOW_ALL_ROWS };
 TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
                           TAnswer &Answer, std::string &Why);
 

@@ -148,7 +148,8 @@ bool ParseCompanionReference(const std::string &Text, TCompanionRef &Ref) {
   return At == Text.size();
 }
 
-bool ParseCompanionTable(const std::string &Text, int &List, std::string &Number) {
+bool ParseCompanionTable(const std::string &Whole, int &List, std::string &Number) {
+  std::string Text = TableOfAt(Whole);
   if (Text.size() != 6 || Text[0] != '#') return false;
   for (int L = 0; L < COMPANION_COUNT; ++L) {
     if (Upper(Text[1]) != COMPANION_LISTS[L].TableLetter) continue;
@@ -181,39 +182,38 @@ std::vector<TCompanionMatch> MatchCompanion(const std::vector<TCompanionEntry> &
                                             const TCompanionRef &Ref) {
   const TCompanionKey &R = Ref.Key;
   std::vector<TCompanionMatch> Matches;
-  bool AnyExact = false;
   for (std::size_t I = 0; I < Entries.size(); ++I) {
     const TCompanionKey &K = Entries[I].Key;
     if (K.List != R.List) continue;
-    bool Exact = K.Values == R.Values && K.Join == R.Join;
-    if (Exact) AnyExact = true;
-    Matches.push_back({I, Exact});
-  }
-
-  // Which of the others count.
-  std::vector<TCompanionMatch> Kept;
-  for (const TCompanionMatch &M : Matches) {
-    const TCompanionKey &K = Entries[M.Entry].Key;
-    bool Takes = M.Exact;
-    if (!Takes && (R.List == COMPANION_PORTS || R.List == COMPANION_CMOS)) {
+    TMatch Match = MATCH_NONE;
+    if (K.Values == R.Values && K.Join == R.Join) {
+      Match = MATCH_EXACT;
+    } else if (R.List == COMPANION_PORTS || R.List == COMPANION_CMOS) {
+      // A range that holds the reference's; one that starts where it starts
+      // is the entry of that port or byte.
       std::uint64_t Lo, Hi, RLo, RHi;
-      Takes = Range(K, Lo, Hi) && Range(R, RLo, RHi) && Lo <= RLo && RHi <= Hi;
-    } else if (!Takes && !AnyExact && R.List == COMPANION_MEMORY) {
+      if (Range(K, Lo, Hi) && Range(R, RLo, RHi) && Lo <= RLo && RHi <= Hi) Match = Lo == RLo ? MATCH_EXACT : MATCH_MORE;
+    } else if (R.List == COMPANION_MEMORY) {
       std::uint64_t A, B;
-      Takes = Physical(K, A) && Physical(R, B) && A == B;
-    } else if (!Takes && !AnyExact && R.List == COMPANION_I2C) {
+      if (Physical(K, A) && Physical(R, B) && A == B) Match = MATCH_INEXACT;
+    } else if (R.List == COMPANION_I2C) {
       std::size_t Both = K.Values.size() < R.Values.size() ? K.Values.size() : R.Values.size();
-      Takes = true;
-      for (std::size_t V = 0; V < Both; ++V) Takes = Takes && K.Values[V] == R.Values[V];
+      bool Agree = true;
+      for (std::size_t V = 0; V < Both; ++V) Agree = Agree && K.Values[V] == R.Values[V];
+      if (Agree) Match = MATCH_INEXACT;
     }
-    if (Takes) Kept.push_back(M);
+    if (Match != MATCH_NONE) Matches.push_back({I, Match});
   }
+  return Matches;
+}
 
-  if (!Ref.Qualifier.empty()) {
-    std::vector<TCompanionMatch> Qualified;
-    for (const TCompanionMatch &M : Kept)
-      if (TextHolds(Entries[M.Entry].Title.c_str(), Ref.Qualifier)) Qualified.push_back(M);
-    if (!Qualified.empty()) Kept.swap(Qualified);
+std::vector<TChoice> AnswerCompanion(const std::vector<TCompanionEntry> &Entries, const TCompanionRef &Ref,
+                                     TShow Show, const std::function<bool(const TCompanionEntry &)> &Accept) {
+  std::vector<TCandidate> Candidates;
+  for (const TCompanionMatch &M : MatchCompanion(Entries, Ref)) {
+    const TCompanionEntry &E = Entries[M.Entry];
+    if (Accept && !Accept(E)) continue;
+    Candidates.push_back({M.Entry, M.Match, !Ref.Qualifier.empty() && TextHolds(E.Title.c_str(), Ref.Qualifier)});
   }
-  return Kept;
+  return ChooseAnswer(Candidates, !Ref.Qualifier.empty(), Show);
 }

@@ -5,6 +5,7 @@
 #include "TOOLBOX/INTLIST/COMPANION.H"
 #include "TOOLBOX/INTLIST/LISTTEXT.H"
 #include "PLATFORM/DOSNAME.H"
+#include "PLATFORM/FILEOPS.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
 namespace {
@@ -17,7 +18,15 @@ std::string Row(const std::string &Title) {
   return Out;
 }
 
-bool LoadList(int List, TListText &Text, std::string &Why) {
+// The lines of an entry shown in full: its row, then its lines from the
+// one after its title line to the line before the next separator line.
+void FullEntry(const TListText &List, const TCompanionEntry &E, std::vector<std::string> &Lines) {
+  Lines.push_back(Row(E.Title));
+  const TListSection &Sec = List.Sections[E.Section];
+  for (std::size_t N = Sec.FirstLine + 1; N < Sec.EndLine; ++N) Lines.push_back(List.Line(N));
+}
+
+bool LoadList(int List, TListText &Text, std::string &Why, bool *Missing = nullptr) {
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, COMPANION_LISTS[List].File);
   if (Name[0] == '\0') {
@@ -25,6 +34,8 @@ bool LoadList(int List, TListText &Text, std::string &Why) {
     return false;
   }
   if (Text.Load(Name)) return true;
+  long long Size = 0, Changed = 0;
+  if (Missing != nullptr) *Missing = !FileStamp(Name, Size, Changed);
   std::string Host;
   if (!DosNameToHost(Name, false, Host)) Host = Name;
   Why = "no companion list " + Host;
@@ -64,44 +75,47 @@ TLookupStatus FindCompanion(const std::string &Text, const TFilter &Filter, TSho
   }
   if (!LoadList(Ref.Key.List, List, Why)) return LOOKUP_FAILED;
   std::vector<TCompanionEntry> Entries = CompanionEntries(List, Ref.Key.List);
-  std::vector<TCompanionMatch> Exact, Other;
-  for (const TCompanionMatch &M : MatchCompanion(Entries, Ref)) {
-    const TCompanionEntry &E = Entries[M.Entry];
-    if (Filter.Category != '\0' && List.Sections[E.Section].Category != Filter.Category) continue;
-    if (!Filter.Search.empty() && !TextHolds(E.Title.c_str(), Filter.Search)) continue;
-    (M.Exact ? Exact : Other).push_back(M);
-  }
-  std::vector<TCompanionMatch> Full, Rows;
-  if (!Exact.empty()) {
-    Full = Exact;
-    Rows = Other;
-  } else {
-    (Other.size() == 1 ? Full : Rows) = Other;
-  }
-  if (Show == SHOW_ALL_FULL) {
-    Full.insert(Full.end(), Rows.begin(), Rows.end());
-    Rows.clear();
-  } else if (Show == SHOW_ALL_ROWS) {
-    Rows.insert(Rows.end(), Full.begin(), Full.end());
-    Full.clear();
-  }
-  auto ByEntry = [](const TCompanionMatch &A, const TCompanionMatch &B) { return A.Entry < B.Entry; };
-  std::sort(Full.begin(), Full.end(), ByEntry);
-  std::sort(Rows.begin(), Rows.end(), ByEntry);
+  std::vector<TChoice> Choices = AnswerCompanion(Entries, Ref, Show, [&](const TCompanionEntry &E) {
+    return Filter.Accepts(List.Sections[E.Section].Category, E.Title.c_str());
+  });
+  std::vector<std::size_t> Full, Rows;
+  for (const TChoice &C : Choices) (C.Full ? Full : Rows).push_back(C.Item);
   if (Full.empty() && Rows.empty()) {
     Why = "no entry for " + CutForMessage(Text);
     return LOOKUP_NOTHING;
   }
   bool First = true;
-  for (const TCompanionMatch &M : Full) {
+  for (std::size_t M : Full) {
     if (!First) Lines.push_back("");
     First = false;
-    const TCompanionEntry &E = Entries[M.Entry];
-    Lines.push_back(Row(E.Title));
-    const TListSection &Sec = List.Sections[E.Section];
-    for (std::size_t N = Sec.FirstLine + 1; N < Sec.EndLine; ++N) Lines.push_back(List.Line(N));
+    FullEntry(List, Entries[M], Lines);
   }
   if (!Full.empty() && !Rows.empty()) Lines.push_back("");
-  for (const TCompanionMatch &M : Rows) Lines.push_back(Row(Entries[M.Entry].Title));
+  for (std::size_t M : Rows) Lines.push_back(Row(Entries[M].Title));
   return LOOKUP_FOUND;
+}
+
+TLookupStatus SearchCompanions(const TFilter &Filter, TShow Show, std::vector<std::string> &Lines,
+                               std::string &Why) {
+  Lines.clear();
+  bool Any = false;
+  for (int L = 0; L < COMPANION_COUNT; ++L) {
+    TListText List;
+    bool Missing = false;
+    if (!LoadList(L, List, Why, &Missing)) {
+      if (Missing) continue;
+      return LOOKUP_FAILED;
+    }
+    for (const TCompanionEntry &E : CompanionEntries(List, L)) {
+      if (!Filter.Accepts(List.Sections[E.Section].Category, E.Title.c_str())) continue;
+      if (Show == SHOW_ALL_FULL) {
+        if (Any) Lines.push_back("");
+        FullEntry(List, E, Lines);
+      } else {
+        Lines.push_back(Row(E.Title));
+      }
+      Any = true;
+    }
+  }
+  return Any ? LOOKUP_FOUND : LOOKUP_NOTHING;
 }

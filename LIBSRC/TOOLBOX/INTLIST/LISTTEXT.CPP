@@ -63,16 +63,20 @@ bool SameAnyCase(const std::string &A, const std::string &B) {
   return true;
 }
 
-// The number of "(Table nnnnn)" in Line, or an empty text.
-std::string TableMarker(const std::string &Line) {
-  std::size_t At = Line.find(INTLIST_TABLE_MARKER);
-  if (At == std::string::npos) return std::string();
-  std::size_t Start = At + sizeof INTLIST_TABLE_MARKER - 1, End = Line.find(')', Start);
-  if (End == std::string::npos || End == Start || End - Start > 8) return std::string();
-  std::string Number = Line.substr(Start, End - Start);
-  for (char C : Number)
-    if (!((C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z'))) return std::string();
-  return Number;
+// The numbers of every "(Table nnnnn)" in Line: a line may hold several
+// ("(Table I0069) (Table I0070)").
+std::vector<std::string> TableMarkers(const std::string &Line) {
+  std::vector<std::string> Numbers;
+  for (std::size_t At = Line.find(INTLIST_TABLE_MARKER); At != std::string::npos;
+       At = Line.find(INTLIST_TABLE_MARKER, At + 1)) {
+    std::size_t Start = At + sizeof INTLIST_TABLE_MARKER - 1, End = Line.find(')', Start);
+    if (End == std::string::npos || End == Start || End - Start > 8) continue;
+    std::string Number = Line.substr(Start, End - Start);
+    bool Fits = true;
+    for (char C : Number) Fits = Fits && ((C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z'));
+    if (Fits) Numbers.push_back(Number);
+  }
+  return Numbers;
 }
 
 bool Blank(const std::string &Line) { return Line.find_first_not_of(" \t") == std::string::npos; }
@@ -122,20 +126,21 @@ void TListText::Split() {
     const TListSection &Sec = Sections[S];
     for (std::size_t N = Sec.FirstLine + (Sec.Preamble ? 0 : 1); N < Sec.EndLine; ++N) {
       std::string L = Line(N);
-      std::string Number = TableMarker(L);
-      if (Number.empty()) continue;
-      TListTable T;
-      T.Number = Number;
-      T.Section = S;
-      T.FirstLine = N;
-      if (N > Sec.FirstLine + 1) {
-        std::string Before = Line(N - 1);
-        if (!Before.empty() && Before.back() == ':') T.FirstLine = N - 1;
+      if (L.find(INTLIST_TABLE_MARKER) == std::string::npos) continue;
+      for (const std::string &Number : TableMarkers(L)) {
+        TListTable T;
+        T.Number = Number;
+        T.Section = S;
+        T.FirstLine = N;
+        if (N > Sec.FirstLine + 1) {
+          std::string Before = Line(N - 1);
+          if (!Before.empty() && Before.back() == ':') T.FirstLine = N - 1;
+        }
+        std::size_t E = N + 1;
+        while (E < Sec.EndLine && !Blank(Line(E))) ++E;
+        T.EndLine = E;
+        Tables.push_back(T);
       }
-      std::size_t E = N + 1;
-      while (E < Sec.EndLine && !Blank(Line(E))) ++E;
-      T.EndLine = E;
-      Tables.push_back(T);
     }
   }
 }

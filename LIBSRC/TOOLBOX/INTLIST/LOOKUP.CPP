@@ -54,18 +54,23 @@ bool AddRegister(TEntryKey &Key, const char *Name, word32 Value) {
   return Key.Add(Name, Value);
 }
 
-// A key named by a record alone. Sure is false when the separator line may
-// hold more than the record tells (an AL without an AH).
+// The key that the fields of a record name: the one reading of a separator
+// line's key, shared by the lookup, the site and every other output. Sure
+// is false when the separator line may hold more than the record tells (an
+// AL without an AH).
 TEntryKey RecordKey(const TIntListIDX &Entry, bool &Sure) {
   TEntryKey Key;
   Key.IntNo = Entry.IntNo;
-  std::size_t Fst = std::strlen(Entry.FstNumber);
+  std::size_t Fst = strnlen(Entry.FstNumber, sizeof Entry.FstNumber);
   Sure = Fst >= 2;
   if (Fst >= 2 && AllHex(Entry.FstNumber, 2)) Key.Add("AH", HexOf(Entry.FstNumber, 2));
   if (Fst == 4 && AllHex(Entry.FstNumber + 2, 2)) Key.Add("AL", HexOf(Entry.FstNumber + 2, 2));
-  std::size_t Sec = std::strlen(Entry.SecNumber);
+  // A second register: two characters that are no dashes or blanks, and a
+  // value of two or four hex digits.
+  std::size_t Sec = strnlen(Entry.SecNumber, sizeof Entry.SecNumber);
   char Name[3] = {Upper(Entry.SecReg[0]), Entry.SecReg[0] ? Upper(Entry.SecReg[1]) : '\0', '\0'};
-  if (std::strlen(Name) == 2 && (Sec == 2 || Sec == 4) && AllHex(Entry.SecNumber, Sec))
+  bool Named = std::strlen(Name) == 2 && Name[0] != '-' && Name[1] != '-' && Name[0] != ' ' && Name[1] != ' ';
+  if (Named && (Sec == 2 || Sec == 4) && AllHex(Entry.SecNumber, Sec))
     AddRegister(Key, Name, HexOf(Entry.SecNumber, Sec));
   return Key;
 }
@@ -127,34 +132,77 @@ const TRegister *TEntryKey::Find(const char *Name) const {
 }
 
 bool TakeEntryKey(const char *Line, TEntryKey &Key) {
-  // What TakeSeparatorLine takes, without the rest of a record.
-  if (!IsSeparatorLine(Line) || Line[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY) return false;
+  // The fields the scan takes for the index, so that the key of an entry is
+  // the same whether it is read from its record or from its line.
+  TIntListIDX Fields;
+  if (!TakeSeparatorLine(Line, Fields)) return false;
+  bool Sure = true;
+  TEntryKey Fresh = RecordKey(Fields, Sure);
+  // What the record cannot tell: an AL at 14-15 without an AH before it.
   std::size_t Len = strnlen(Line, SEPARATOR_END);
-  Key = TEntryKey();
-  std::size_t I = SEPARATOR_INTNO;
-  while (I < SEPARATOR_INTNO + 2 && I < Len && (Line[I] == ' ' || (Line[I] >= '\t' && Line[I] <= '\r'))) ++I;
-  int IntNo = 0;
-  for (; I < SEPARATOR_INTNO + 2 && I < Len && HexValue(Line[I]) >= 0; ++I) IntNo = IntNo * 16 + HexValue(Line[I]);
-  Key.IntNo = IntNo;
-  auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(Line + At, 2); };
-  if (Hex2(SEPARATOR_AH)) Key.Add("AH", HexOf(Line + SEPARATOR_AH, 2));
-  if (Hex2(SEPARATOR_AL)) Key.Add("AL", HexOf(Line + SEPARATOR_AL, 2));
-  // A second register named at 16-17, its value at 18-21 up to a '-'.
-  std::size_t Sec = 0;
-  while (SEPARATOR_SECVALUE + Sec < Len && Sec < 4 && Line[SEPARATOR_SECVALUE + Sec] != '-') ++Sec;
-  if (Len >= SEPARATOR_SECVALUE && (Sec == 2 || Sec == 4) && AllHex(Line + SEPARATOR_SECVALUE, Sec)) {
-    char Name[3] = {Upper(Line[SEPARATOR_SECREG]), Upper(Line[SEPARATOR_SECREG + 1]), '\0'};
-    if (Name[1] != '-') AddRegister(Key, Name, HexOf(Line + SEPARATOR_SECVALUE, Sec));
+  if (Fields.FstNumber[0] == '\0' && Len >= SEPARATOR_AL + 2 && AllHex(Line + SEPARATOR_AL, 2)) {
+    TEntryKey WithAL;
+    WithAL.IntNo = Fresh.IntNo;
+    WithAL.Add("AL", HexOf(Line + SEPARATOR_AL, 2));
+    for (int I = 0; I < Fresh.Count; ++I) WithAL.Add(Fresh.Regs[I].Name, Fresh.Regs[I].Value);
+    Fresh = WithAL;
   }
+  Key = Fresh;
   return true;
+}
+
+std::string KeyText(const TEntryKey &Key) {
+  char Head[16];
+  std::snprintf(Head, sizeof Head, "INT %02X", Key.IntNo & 0xFF);
+  std::string Text = Head;
+  for (int I = 0; I < Key.Count; ++I) {
+    const TRegister &R = Key.Regs[I];
+    char Part[32];
+    // The two halves of a pair, one after the other, are written as the pair.
+    if (I + 1 < Key.Count && std::strlen(R.Name) == 2 && R.Name[1] == 'H' && R.Name[0] >= 'A' && R.Name[0] <= 'D' &&
+        Key.Regs[I + 1].Name[0] == R.Name[0] && std::strcmp(Key.Regs[I + 1].Name + 1, "L") == 0) {
+      std::snprintf(Part, sizeof Part, "/%cX=%02X%02Xh", R.Name[0], static_cast<unsigned>(R.Value & 0xFF),
+                    static_cast<unsigned>(Key.Regs[I + 1].Value & 0xFF));
+      ++I;
+    } else {
+      int Digits = R.Value > 0xFFFF ? 8 : R.Value > 0xFF || std::strlen(R.Name) == 3 ? 4 : 2;
+      if (std::strlen(R.Name) == 2 && R.Name[1] != 'H' && R.Name[1] != 'L' && Digits < 4) Digits = 4;
+      std::snprintf(Part, sizeof Part, "/%s=%0*lXh", R.Name, Digits, static_cast<unsigned long>(R.Value));
+    }
+    Text += Part;
+  }
+  return Text;
+}
+
+std::string TableOfAt(const std::string &Input) {
+  std::size_t B = Input.find_first_not_of(" \t");
+  if (B == std::string::npos || Input[B] != '#') return Input;
+  std::size_t End = Input.find_first_of(" \t", B);
+  if (End == std::string::npos) return Input;
+  // "#00515 at INT 15/AH=C0h", "#00515 [anything] at REF": the word "at"
+  // and something after it.
+  std::vector<std::string> Words;
+  std::string Word;
+  for (char C : Input.substr(End) + " ") {
+    if (C == ' ' || C == '\t') {
+      if (!Word.empty()) Words.push_back(Word);
+      Word.clear();
+    } else {
+      Word.push_back(Upper(C));
+    }
+  }
+  for (std::size_t I = 0; I + 1 < Words.size(); ++I)
+    if (Words[I] == "AT") return Input.substr(B, End - B);
+  return Input;
 }
 
 bool ParseReference(const std::string &Input, TReference &Ref) {
   Ref = TReference();
-  std::size_t B = Input.find_first_not_of(" \t");
-  std::size_t E = Input.find_last_not_of(" \t");
+  std::string Whole = TableOfAt(Input);
+  std::size_t B = Whole.find_first_not_of(" \t");
+  std::size_t E = Whole.find_last_not_of(" \t");
   if (B == std::string::npos) return false;
-  std::string Text = Input.substr(B, E - B + 1);
+  std::string Text = Whole.substr(B, E - B + 1);
 
   if (Text[0] == '#') {
     std::string Digits = Text.substr(1);
@@ -257,9 +305,69 @@ bool TextHolds(const char *Title, const std::string &Text) {
   return false;
 }
 
+namespace {
+
+bool IsWordChar(char C) {
+  unsigned char U = static_cast<unsigned char>(C);
+  return (U >= '0' && U <= '9') || (U >= 'A' && U <= 'Z') || (U >= 'a' && U <= 'z') || U >= 0x80;
+}
+
+}  // namespace
+
+std::vector<std::string> SearchWords(const std::string &Query) {
+  std::vector<std::string> Words;
+  std::string Word;
+  for (char C : Query + " ") {
+    if (C == ' ' || C == '\t') {
+      if (!Word.empty()) Words.push_back(Word);
+      Word.clear();
+    } else {
+      Word.push_back(C);
+    }
+  }
+  return Words;
+}
+
+bool WordsBeginWords(const char *Text, const std::vector<std::string> &Words) {
+  std::size_t Len = std::strlen(Text);
+  for (const std::string &W : Words) {
+    bool Found = false;
+    for (std::size_t Start = 0; !Found && Start + W.size() <= Len; ++Start) {
+      if (Start > 0 && IsWordChar(Text[Start - 1])) continue;
+      std::size_t I = 0;
+      while (I < W.size() && Upper(Text[Start + I]) == Upper(W[I])) ++I;
+      Found = I == W.size();
+    }
+    if (!Found) return false;
+  }
+  return true;
+}
+
+std::string EntryTitleText(const TIntListIDX &Entry) {
+  std::string Title(Entry.Title, strnlen(Entry.Title, sizeof Entry.Title));
+  std::size_t Flags = strnlen(Entry.Special, sizeof Entry.Special);
+  return Flags == 0 ? Title : std::string(Entry.Special, Flags) + " - " + Title;
+}
+
+std::string EntrySearchText(const TIntListIDX &Entry) {
+  char Head[16];
+  std::snprintf(Head, sizeof Head, "INT %02X - ", Entry.IntNo);
+  return Head + EntryTitleText(Entry);
+}
+
+void TFilter::SetSearch(const std::string &Text) {
+  Search = Text;
+  Words = SearchWords(Text);
+}
+
 bool TFilter::Accepts(const TIntListIDX &Entry) const {
   if (Category != '\0' && Entry.Category != Category) return false;
-  return Search.empty() || TextHolds(Entry.Title, Search);
+  return Words.empty() || WordsBeginWords(EntrySearchText(Entry).c_str(), Words);
+}
+
+bool TFilter::Accepts(char EntryCategory, const char *TitleLine) const {
+  if (Category != '\0' && EntryCategory != Category) return false;
+  return Words.empty() || WordsBeginWords(TitleLine, Words);
 }
 
 // ---- The files.
@@ -474,22 +582,6 @@ long TIntListFiles::LineStartOfRaw(long At) {
 
 namespace {
 
-// A candidate: a record, how it answers, and whether its title holds the
-// reference's qualifier.
-struct TCandidate {
-  int32 Number;
-  TMatch Match;
-  bool Holds;
-};
-
-// Keeps those whose title holds the qualifier, when some do.
-void Qualify(std::vector<TCandidate> &List) {
-  std::vector<TCandidate> Holding;
-  for (const TCandidate &C : List)
-    if (C.Holds) Holding.push_back(C);
-  if (!Holding.empty()) List.swap(Holding);
-}
-
 std::string Message(TListCheck C, const TIntListFiles &Files) {
   if (C == LIST_READ_FAILED) return "cannot read the interrupt list " + Files.ListHost();
   return std::string("the index does not match its list") + REBUILD;
@@ -577,6 +669,7 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
   // of its key is enough, but for an AL without an AH: its separator line
   // is read for that.
   std::vector<TCandidate> Candidates;
+  std::vector<int32> Numbers;
   for (int32 N = 0; N < Files.Count(); ++N) {
     if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
     if (Entry.IntNo != Ref->Key.IntNo || !Filter.Accepts(Entry)) continue;
@@ -588,41 +681,21 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
       Key = Found.Key;
     }
     TMatch M = MatchKey(*Ref, Key);
-    if (M != MATCH_NONE)
-      Candidates.push_back({N, M, !Ref->Qualifier.empty() && TextHolds(Entry.Title, Ref->Qualifier)});
+    if (M == MATCH_NONE) continue;
+    Candidates.push_back(
+        {Numbers.size(), M, !Ref->Qualifier.empty() && TextHolds(EntryTitleText(Entry).c_str(), Ref->Qualifier)});
+    Numbers.push_back(N);
   }
-
-  // Which are shown in full and which as rows.
-  // Which are shown in full and which as rows: the exact matches, then
-  // those with more registers; without an exact match every other one.
-  std::vector<TCandidate> Full, Rows, Exact, Other;
-  for (const TCandidate &C : Candidates) (C.Match == MATCH_EXACT ? Exact : Other).push_back(C);
-  if (!Exact.empty()) {
-    Other.erase(std::remove_if(Other.begin(), Other.end(), [](const TCandidate &C) { return C.Match != MATCH_MORE; }),
-                Other.end());
-    Qualify(Exact);
-    Qualify(Other);
-    Full = Exact;
-    Rows = Other;
-  } else {
-    Qualify(Other);
-    (Other.size() == 1 ? Full : Rows) = Other;
-  }
-  if (Show == SHOW_ALL_FULL || Show == SHOW_ALL_ROWS) {
-    std::vector<TCandidate> &All = Show == SHOW_ALL_FULL ? Full : Rows;
-    std::vector<TCandidate> &Rest = Show == SHOW_ALL_FULL ? Rows : Full;
-    All.insert(All.end(), Rest.begin(), Rest.end());
-    Rest.clear();
-    std::sort(All.begin(), All.end(), [](const TCandidate &A, const TCandidate &B) { return A.Number < B.Number; });
-  }
-  if (Full.empty() && Rows.empty()) return LOOKUP_NOTHING;
-
+  std::vector<TChoice> Choices = ChooseAnswer(Candidates, !Ref->Qualifier.empty(), Show);
+  if (Choices.empty()) return LOOKUP_NOTHING;
+  std::vector<TCandidate> Full, Rows;
+  for (const TChoice &C : Choices) (C.Full ? Full : Rows).push_back({static_cast<std::size_t>(Numbers[C.Item]), MATCH_EXACT, false});
   // Every record used is verified before anything is shown, in index order.
   TIntListFiles::TVerifier Verifier(Files);
   std::size_t F = 0, R = 0;
   while (F < Full.size() || R < Rows.size()) {
-    bool TakeFull = R >= Rows.size() || (F < Full.size() && Full[F].Number < Rows[R].Number);
-    int32 N = TakeFull ? Full[F++].Number : Rows[R++].Number;
+    bool TakeFull = R >= Rows.size() || (F < Full.size() && Full[F].Item < Rows[R].Item);
+    int32 N = static_cast<int32>(TakeFull ? Full[F++].Item : Rows[R++].Item);
     if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
     TListCheck C = Verifier.Check(N, Entry, Found);
     if (C != LIST_MATCHES) return Failed(C);
@@ -703,4 +776,49 @@ std::string EntryRow(const TFound &Found) {
 std::string CutForMessage(const std::string &Text, std::size_t Max) {
   if (Text.size() <= Max) return Text;
   return Text.substr(0, Max > 3 ? Max - 3 : 0) + "...";
+}
+
+std::vector<TChoice> ChooseAnswer(const std::vector<TCandidate> &Candidates, bool Qualified, TShow Show) {
+  // What the reference covers: the exact matches and those with more
+  // registers; without an exact match, every match.
+  bool AnyExact = false;
+  for (const TCandidate &C : Candidates) AnyExact = AnyExact || C.Match == MATCH_EXACT;
+  std::vector<TCandidate> Covered;
+  for (const TCandidate &C : Candidates)
+    if (C.Match == MATCH_EXACT || C.Match == MATCH_MORE || (!AnyExact && C.Match == MATCH_INEXACT))
+      Covered.push_back(C);
+
+  std::vector<TChoice> Choices;
+  // A qualifier chooses first: the covered entries whose title holds it.
+  bool ByQualifier = false;
+  if (Qualified) {
+    std::vector<TCandidate> Holding;
+    for (const TCandidate &C : Covered)
+      if (C.Holds) Holding.push_back(C);
+    if (!Holding.empty()) {
+      Covered.swap(Holding);
+      ByQualifier = true;
+      AnyExact = false;
+      for (const TCandidate &C : Covered) AnyExact = AnyExact || C.Match == MATCH_EXACT;
+    }
+  }
+  TReason Exact = ByQualifier ? REASON_QUALIFIER : REASON_EXACT;
+  if (AnyExact) {
+    for (const TCandidate &C : Covered)
+      Choices.push_back({C.Item, C.Match == MATCH_EXACT, C.Match == MATCH_EXACT ? Exact : REASON_COVERED});
+  } else {
+    for (const TCandidate &C : Covered)
+      Choices.push_back({C.Item, Covered.size() == 1, Covered.size() == 1 && ByQualifier ? REASON_QUALIFIER
+                                                      : Covered.size() == 1 ? REASON_ONLY : REASON_COVERED});
+  }
+  if (Show != SHOW_BY_RULE)
+    for (TChoice &C : Choices) C.Full = Show == SHOW_ALL_FULL;
+  std::sort(Choices.begin(), Choices.end(), [](const TChoice &A, const TChoice &B) { return A.Item < B.Item; });
+  return Choices;
+}
+
+std::size_t LeadOf(const std::vector<TChoice> &Choices) {
+  for (const TChoice &C : Choices)
+    if (C.Full) return C.Item;
+  return Choices.empty() ? static_cast<std::size_t>(-1) : Choices.front().Item;
 }

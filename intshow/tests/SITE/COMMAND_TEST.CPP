@@ -50,16 +50,29 @@ TEST_F(Companions, AnswersFromTheListBesideTheInterruptList) {
     int Exit;
     std::string Out;
   } Cases[] = {
-      // The exact entry in full, then the row of the range that holds it.
+      // Every entry that starts at the port in full (its own and a range
+      // that starts there), in the list's order.
       {{"PORT", "0060h"},
        0,
+       "PORT 0060-0064 - KEYBOARD CONTROLLER 804x (8041, 8042)\n"
+       "PORT 0060-0064 - KEYBOARD CONTROLLER 804x (8041, 8042)\n"
+       "SeeAlso: PORT 0064h\"KEYBOARD\",INT 09,MEM 0040h:0017h\n\n"
+       "0060  RW  keyboard data port (see #P0002)\n"
+       "0064  R-  keyboard controller status (see #P0001)\n"
+       "\n"
        "PORT 0060 - KEYBOARD DATA PORT (sample single port)\n"
        "PORT 0060 - KEYBOARD DATA PORT (sample single port)\n"
        "SeeAlso: PORT 0060h-0064h,PORT 0061h-W\n\n"
        "Bitfields for keyboard controller read status:\n"
        "Bit(s)\tDescription\t(Table P0001)\n 7\tparity error\n 6\treceive timeout\n 0\toutput buffer full\n\n"
        "Values for keyboard commands:\n"
-       "Value\tDescription\t(Table P0002)\n EDh\tset LEDs\n F4h\tenable scanning\n"
+       "Value\tDescription\t(Table P0002)\n EDh\tset LEDs\n F4h\tenable scanning\n"},
+      // A range that holds the port but starts before it is a row.
+      {{"PORT 0061h"},
+       0,
+       "PORT 0061 - KEYBOARD CONTROLLER - SYSTEM CONTROL PORT\n"
+       "PORT 0061 - KEYBOARD CONTROLLER - SYSTEM CONTROL PORT\n"
+       "SeeAlso: #P0001,CMOS 0Fh,MSR 10h\n"
        "\n"
        "PORT 0060-0064 - KEYBOARD CONTROLLER 804x (8041, 8042)\n"},
       // No entry of its own: the one range that holds it, in full.

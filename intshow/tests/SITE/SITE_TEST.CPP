@@ -168,9 +168,8 @@ TEST_F(Site, ReferencesBecomeTheLinksTheLookupNames) {
                            "<a href=\"int20.html#20\">INT 20</a>",
                            "SeeAlso: <a href=\"#2100\">AH=00h</a>,<a href=\"#214C\">AH=4Ch</a>,INT 27&quot;tsr&quot;"})
     EXPECT_NE(Int21.find(Link), std::string::npos) << Link;
-  // An item that names nothing whole has its references linked.
-  EXPECT_NE(Int21.find("SeeAlso: <a href=\"#T01001\">#01001</a> at <a href=\"#214C\">INT 21/AH=4Ch</a>\n"),
-            std::string::npos);
+  // "#nnnnn at REF" names the table; the rest says where it stands.
+  EXPECT_NE(Int21.find("SeeAlso: <a href=\"#T01001\">#01001 at INT 21/AH=4Ch</a>\n"), std::string::npos);
   // In a companion list a bare key is one of that list.
   EXPECT_NE(Page("memory.html").find("SeeAlso: <a href=\"#MEM-0040h-0017h\">0040h:0017h</a>\n"), std::string::npos);
   EXPECT_NE(Page("int20.html").find("<a href=\"int21.html#2100\">INT 21/AH=00h</a>"), std::string::npos);
@@ -181,8 +180,9 @@ TEST_F(Site, ReferencesBecomeTheLinksTheLookupNames) {
   EXPECT_NE(Int21.find("<span id=\"T01001\"></span>Values for the return code:"), std::string::npos);
 
   std::string Ports = Page("ports.html");
-  // A port: the entry keyed by it exactly comes before a range holding it.
-  EXPECT_NE(Page("memory.html").find("<a href=\"ports.html#PORT-0060\">PORT 0060h</a>"), std::string::npos);
+  // A port: the first entry that starts there (a range that starts there
+  // comes first in the list), as intshow shows it first in full.
+  EXPECT_NE(Page("memory.html").find("<a href=\"ports.html#PORT-0060-0064\">PORT 0060h</a>"), std::string::npos);
   EXPECT_NE(Ports.find("<a href=\"#PORT-0060-0064\">PORT 0060h-0064h</a>"), std::string::npos);
   EXPECT_NE(Ports.find("<a href=\"#PORT-0061\">PORT 0061h-W</a>"), std::string::npos);
   EXPECT_NE(Ports.find("<a href=\"#PORT-0060-0064\">PORT 0064h&quot;KEYBOARD&quot;</a>"), std::string::npos);
@@ -215,8 +215,10 @@ TEST_F(Site, TextAsTheListHasItInUtf8) {
   // The search data is loaded as a script (no fetch), its titles in UTF-8.
   EXPECT_NE(Page("search.html").find("<script src=\"search.js\"></script>"), std::string::npos);
   EXPECT_EQ(Page("search.html").find("fetch("), std::string::npos);
-  EXPECT_NE(Page("search.js").find(
-                "[\"INT 21/AH=4Ch - DOS 2+ - \\\"EXIT\\\" - TERMINATE WITH RETURN CODE\",\"int21.html#214C\"]"),
+  // Each item: its heading, its place, and the title line the search looks in.
+  EXPECT_NE(Page("search.js").find("[\"INT 21/AH=4Ch - DOS 2+ - \\\"EXIT\\\" - TERMINATE WITH RETURN CODE\","
+                                   "\"int21.html#214C\","
+                                   "\"INT 21 - DOS 2+ - \\\"EXIT\\\" - TERMINATE WITH RETURN CODE\"]"),
             std::string::npos);
 }
 

@@ -111,26 +111,32 @@ std::vector<std::string> Titles(const char *Bytes, int List, const char *Referen
   TCompanionRef Ref;
   EXPECT_TRUE(ParseCompanionReference(Reference, Ref)) << Reference;
   std::vector<std::string> Found;
-  // Each match as its exactness and the title up to the blank after the key.
-  for (const TCompanionMatch &M : MatchCompanion(Entries, Ref)) {
-    const std::string &Title = Entries[M.Entry].Title;
-    Found.push_back(std::string(M.Exact ? "= " : "~ ") + Title.substr(0, Title.find_first_of(" \t", 5)));
+  // Each entry of the answer: "F" in full or "R" as a row, and its title up
+  // to the blank after the key.
+  for (const TChoice &C : AnswerCompanion(Entries, Ref, SHOW_BY_RULE)) {
+    const std::string &Title = Entries[C.Item].Title;
+    Found.push_back(std::string(C.Full ? "F " : "R ") + Title.substr(0, Title.find_first_of(" \t", 5)));
   }
   return Found;
 }
 
 TEST(CompanionMatch, APortFindsEveryRangeThatHoldsIt) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 60"), (V{"~ PORT 0060-0064", "= PORT 0060", "~ PORT 0000-006F"}));
-  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 0062h"), (V{"~ PORT 0060-0064", "~ PORT 0000-006F"}));
+  // Every entry that starts at the port is its entry, in full; a range that
+  // only holds it is a row.
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 60"), (V{"F PORT 0060-0064", "F PORT 0060", "R PORT 0000-006F"}));
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 0062h"), (V{"R PORT 0060-0064", "R PORT 0000-006F"}));
   EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 0061h-W"),
-            (V{"~ PORT 0060-0064", "~ PORT 0000-006F", "= PORT 0061"}));
-  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 0060h-0064h"), (V{"= PORT 0060-0064", "~ PORT 0000-006F"}));
+            (V{"R PORT 0060-0064", "R PORT 0000-006F", "F PORT 0061"}));
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 0060h-0064h"), (V{"F PORT 0060-0064", "R PORT 0000-006F"}));
   EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 0070h"), V{});
-  // A qualifier picks among the matches when some title holds it.
-  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 60\"keyboard data\""), V{"= PORT 0060"});
-  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT xxxxh\"Intel 82371\""), V{"= PORT xxxx"});
-  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT xxxxh\"Sound\""), (V{"= PORT xxxx", "= PORT xxxx"}));
+  // A qualifier chooses first, among every entry the reference covers.
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 60\"keyboard data\""), V{"F PORT 0060"});
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 60\"CONTROLLER\""), V{"F PORT 0060-0064"});
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT 0061h\"wide range\""), V{"F PORT 0000-006F"});
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT xxxxh\"Intel 82371\""), V{"F PORT xxxx"});
+  // Held by none: the rule without a qualifier.
+  EXPECT_EQ(Titles(Ports, COMPANION_PORTS, "PORT xxxxh\"Sound\""), (V{"F PORT xxxx", "F PORT xxxx"}));
 }
 
 TEST(CompanionMatch, MemoryCmosMsrI2cAndFarCalls) {
@@ -139,24 +145,25 @@ TEST(CompanionMatch, MemoryCmosMsrI2cAndFarCalls) {
       "--------B-M00400017----\nMEM 0040h:0017h - KEYBOARD FLAGS\n"
       "--------B-M00000417----\nMEM 0000h:0417h - the same byte, written another way\n"
       "--------H-mFEE00000----\nMEM FEE00000h - LOCAL APIC\n";
-  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM 0040h:0017h"), V{"= MEM 0040h:0017h"});
-  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM 40h:17h"), V{"= MEM 0040h:0017h"});
-  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM 0041h:0007h"), (V{"~ MEM 0040h:0017h", "~ MEM 0000h:0417h"}));
-  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM FEE00000h"), V{"= MEM FEE00000h"});
+  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM 0040h:0017h"), V{"F MEM 0040h:0017h"});
+  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM 40h:17h"), V{"F MEM 0040h:0017h"});
+  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM 0041h:0007h"), (V{"R MEM 0040h:0017h", "R MEM 0000h:0417h"}));
+  EXPECT_EQ(Titles(Memory, COMPANION_MEMORY, "MEM FEE00000h"), V{"F MEM FEE00000h"});
 
   const char Cmos[] =
       "----------R0E----\nCMOS 0Eh - DIAGNOSTIC\n"
       "----------R1020--\nCMOS 10h-20h - SETUP AREA\n"
       "--------y-R1C----\nCMOS 1Ch,1Dh - Password\n";
-  EXPECT_EQ(Titles(Cmos, COMPANION_CMOS, "CMOS 0Eh"), V{"= CMOS 0Eh"});
-  EXPECT_EQ(Titles(Cmos, COMPANION_CMOS, "CMOS 1Dh"), (V{"~ CMOS 10h-20h", "~ CMOS 1Ch,1Dh"}));
+  EXPECT_EQ(Titles(Cmos, COMPANION_CMOS, "CMOS 0Eh"), V{"F CMOS 0Eh"});
+  EXPECT_EQ(Titles(Cmos, COMPANION_CMOS, "CMOS 1Dh"), (V{"R CMOS 10h-20h", "R CMOS 1Ch,1Dh"}));
+  EXPECT_EQ(Titles(Cmos, COMPANION_CMOS, "CMOS 1Ch"), (V{"R CMOS 10h-20h", "F CMOS 1Ch,1Dh"}));
 
   const char Msr[] =
       "----------S00000010----\nMSR 00000010h - TIME STAMP COUNTER\n"
       "---------------------------\nMSR C0000085h - a separator line without a key\n";
-  EXPECT_EQ(Titles(Msr, COMPANION_MSR, "MSR 10h"), V{"= MSR 00000010h"});
-  EXPECT_EQ(Titles(Msr, COMPANION_MSR, "MSR 0010"), V{"= MSR 00000010h"});
-  EXPECT_EQ(Titles(Msr, COMPANION_MSR, "MSR C0000085h"), V{"= MSR C0000085h"});
+  EXPECT_EQ(Titles(Msr, COMPANION_MSR, "MSR 10h"), V{"F MSR 00000010h"});
+  EXPECT_EQ(Titles(Msr, COMPANION_MSR, "MSR 0010"), V{"F MSR 00000010h"});
+  EXPECT_EQ(Titles(Msr, COMPANION_MSR, "MSR C0000085h"), V{"F MSR C0000085h"});
   EXPECT_EQ(Titles(Msr, COMPANION_MSR, "MSR 11h"), V{});
 
   const char I2c[] =
@@ -164,16 +171,16 @@ TEST(CompanionMatch, MemoryCmosMsrI2cAndFarCalls) {
       "----------IA000--\nI2C A0h/00h - EEPROM HEADER\n"
       "----------I8628--SF19--\nI2C 86h/28h/19h U - VPX - FP\n"
       "----------I8628--SF1C--\nI2C 86h/28h/1Ch - VPX - FP\n";
-  EXPECT_EQ(Titles(I2c, COMPANION_I2C, "I2C A0h"), V{"= I2C A0h"});
-  EXPECT_EQ(Titles(I2c, COMPANION_I2C, "I2C A0h/01h"), V{"~ I2C A0h"});
-  EXPECT_EQ(Titles(I2c, COMPANION_I2C, "I2C 86h/28h"), (V{"~ I2C 86h/28h/19h", "~ I2C 86h/28h/1Ch"}));
+  EXPECT_EQ(Titles(I2c, COMPANION_I2C, "I2C A0h"), V{"F I2C A0h"});
+  EXPECT_EQ(Titles(I2c, COMPANION_I2C, "I2C A0h/01h"), V{"F I2C A0h"});
+  EXPECT_EQ(Titles(I2c, COMPANION_I2C, "I2C 86h/28h"), (V{"R I2C 86h/28h/19h", "R I2C 86h/28h/1Ch"}));
 
   const char Calls[] =
       "--------D-@00600003----\nCALL 0060h:0003h - CHECK FOR KEYSTROKE\n"
       "--------E-@xxxxxxxx----\nCALL xxxxh:xxxxh - DPMI - MODE SWITCH\n";
-  EXPECT_EQ(Titles(Calls, COMPANION_FARCALL, "@0060h:0003h"), V{"= CALL 0060h:0003h"});
-  EXPECT_EQ(Titles(Calls, COMPANION_FARCALL, "CALL 60:3"), V{"= CALL 0060h:0003h"});
-  EXPECT_EQ(Titles(Calls, COMPANION_FARCALL, "@xxxxh:xxxxh\"DPMI\""), V{"= CALL xxxxh:xxxxh"});
+  EXPECT_EQ(Titles(Calls, COMPANION_FARCALL, "@0060h:0003h"), V{"F CALL 0060h:0003h"});
+  EXPECT_EQ(Titles(Calls, COMPANION_FARCALL, "CALL 60:3"), V{"F CALL 0060h:0003h"});
+  EXPECT_EQ(Titles(Calls, COMPANION_FARCALL, "@xxxxh:xxxxh\"DPMI\""), V{"F CALL xxxxh:xxxxh"});
 }
 
 TEST(ListText, SectionsTablesAndLineEnds) {

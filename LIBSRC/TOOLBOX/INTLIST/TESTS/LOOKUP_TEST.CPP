@@ -6,7 +6,7 @@
 namespace {
 
 // A key written as "21 AH=4C AL=00": the interrupt, then its registers.
-std::string KeyText(const TEntryKey &Key) {
+std::string Registers(const TEntryKey &Key) {
   char Head[8];
   std::snprintf(Head, sizeof Head, "%02X", Key.IntNo);
   std::string Text = Head;
@@ -57,7 +57,7 @@ TEST(Lookup, ReferenceForms) {
     TReference Ref;
     ASSERT_TRUE(ParseReference(Case.Text, Ref)) << Case.Text;
     EXPECT_EQ(Ref.Kind, REF_INT);
-    EXPECT_EQ(KeyText(Ref.Key), Case.Key) << Case.Text;
+    EXPECT_EQ(Registers(Ref.Key), Case.Key) << Case.Text;
     EXPECT_EQ(Ref.FirstReg, Case.First) << Case.Text;
     EXPECT_EQ(Ref.Qualifier, Case.Qualifier) << Case.Text;
     EXPECT_EQ(Ref.Text, Case.Written) << Case.Text;
@@ -112,7 +112,7 @@ TEST(Lookup, KeysComeFromTheSeparatorLine) {
   for (const auto &Case : Cases) {
     TEntryKey Key;
     ASSERT_TRUE(TakeEntryKey(Case.Line, Key)) << Case.Line;
-    EXPECT_EQ(KeyText(Key), Case.Key) << Case.Line;
+    EXPECT_EQ(Registers(Key), Case.Key) << Case.Line;
   }
   TEntryKey Key;
   EXPECT_FALSE(TakeEntryKey("--------!---Section------", Key));
@@ -182,7 +182,7 @@ TEST(Lookup, FiltersAndTexts) {
   for (const auto &Case : Cases) {
     TFilter F;
     F.Category = Case.Category;
-    F.Search = Case.Search;
+    F.SetSearch(Case.Search);
     EXPECT_EQ(F.Accepts(Exit), Case.Exit) << Case.Search;
     EXPECT_EQ(F.Accepts(Video), Case.Video) << Case.Search;
   }
@@ -190,6 +190,31 @@ TEST(Lookup, FiltersAndTexts) {
   std::string Cut = CutForMessage(std::string(5000, 'x'));
   EXPECT_LE(Cut.size(), 60u);
   EXPECT_EQ(Cut.substr(Cut.size() - 3), "...");
+}
+
+// The search: every word of the query begins a word of the title line.
+TEST(Lookup, EveryWordBeginsAWordOfTheTitle) {
+  struct {
+    const char *Title, *Query;
+    bool Found;
+  } Cases[] = {
+      {"INT 15 - SYSTEM - later PS/2s - ENABLE A20 GATE", "a20", true},
+      {"INT 2F - AX=7A20h - NOVELL NETWARE - GET ENTRY POINT", "a20", false},
+      {"INT 2F - AX=7A20h - NOVELL NETWARE - GET ENTRY POINT", "7a20", true},
+      {"CMOS 10h - IBM - FLOPPY DRIVE TYPE", "floppy drive type", true},
+      {"CMOS 10h - IBM - FLOPPY DRIVE TYPE", "type drive FLOPPY", true},
+      {"CMOS 10h - IBM - FLOPPY DRIVE TYPE", "loppy", false},
+      {"INT 33 - MS MOUSE - RESET DRIVER AND READ STATUS", "mouse reset", true},
+      {"INT 33 - MS MOUSE - RESET DRIVER AND READ STATUS", "mouse resets", false},
+      {"INT 31 - DPMI 0.9+ - ALLOCATE MEMORY BLOCK", "dpmi allocate memory", true},
+      {"INT 21 - DOS 2+ - \"EXIT\" - TERMINATE", "exit", true},
+      {"MEM FEE00020h - Pentium - LOCAL APIC - ID REGISTER", "local apic", true},
+      {"INT 10 - VESA SuperVGA BIOS (VBE) - SET SuperVGA VIDEO MODE", "vesa set", true},
+      {"INT 10 - VESA SuperVGA BIOS (VBE) - SET SuperVGA VIDEO MODE", "vesa get", false},
+      {"INT 10 - VIDEO", "", true},
+  };
+  for (const auto &Case : Cases)
+    EXPECT_EQ(WordsBeginWords(Case.Title, SearchWords(Case.Query)), Case.Found) << Case.Title << " / " << Case.Query;
 }
 
 TEST(Lookup, RowsShowTheKeyAsTheSeparatorLineHasIt) {
