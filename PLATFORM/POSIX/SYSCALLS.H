@@ -8,6 +8,7 @@
 #define PLATFORM_POSIX_SYSCALLS_H
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -44,7 +45,9 @@ inline long LinuxGetxattrat(int Dir, const char *Path, unsigned Flags, const cha
     lgetxattr(Path, Name, Value, Size))                                                         \
   X(Getxattrat, "getxattrat", long,                                                             \
     (int Dir, const char *Path, unsigned Flags, const char *Name, void *Args, size_t ArgsSize),  \
-    LinuxGetxattrat(Dir, Path, Flags, Name, Args, ArgsSize))
+    LinuxGetxattrat(Dir, Path, Flags, Name, Args, ArgsSize))                                    \
+  X(Renameat2, "renameat2", int, (int FromDir, const char *From, int ToDir, const char *To, unsigned Flags), \
+    renameat2(FromDir, From, ToDir, To, Flags))
 #else
 #define SYSCALLS_OF_LINUX(X)
 #endif
@@ -62,6 +65,8 @@ inline long LinuxGetxattrat(int Dir, const char *Path, unsigned Flags, const cha
   X(Rename, "rename", int, (const char *From, const char *To), rename(From, To))               \
   X(Unlink, "unlink", int, (const char *Path), unlink(Path))                                   \
   X(Mkdir, "mkdir", int, (const char *Path, mode_t Mode), mkdir(Path, Mode))                   \
+  X(Rmdir, "rmdir", int, (const char *Path), rmdir(Path))                                      \
+  X(Realpath, "realpath", char *, (const char *Path, char *Resolved), realpath(Path, Resolved)) \
   X(Opendir, "opendir", DIR *, (const char *Path), opendir(Path))                              \
   X(Readdir, "readdir", struct dirent *, (DIR * Dir), readdir(Dir))                            \
   X(Closedir, "closedir", int, (DIR * Dir), closedir(Dir))                                     \

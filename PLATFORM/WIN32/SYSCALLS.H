@@ -77,6 +77,13 @@ inline NTSTATUS NTAPI NtdllQueryDirectoryFile(HANDLE Dir, HANDLE Event, PIO_APC_
     GetCurrentDirectoryW(Size, Buffer))                                                                     \
   X(GetWindowsDirectoryW, "GetWindowsDirectoryW", UINT, (LPWSTR Buffer, UINT Size),                         \
     GetWindowsDirectoryW(Buffer, Size))                                                                     \
+  X(CreateDirectoryW, "CreateDirectoryW", BOOL, (LPCWSTR Name, LPSECURITY_ATTRIBUTES Security),            \
+    CreateDirectoryW(Name, Security))                                                                       \
+  X(RemoveDirectoryW, "RemoveDirectoryW", BOOL, (LPCWSTR Name), RemoveDirectoryW(Name))                     \
+  X(FindFirstFileW, "FindFirstFileW", HANDLE, (LPCWSTR Pattern, LPWIN32_FIND_DATAW Data),                  \
+    FindFirstFileW(Pattern, Data))                                                                          \
+  X(FindNextFileW, "FindNextFileW", BOOL, (HANDLE Find, LPWIN32_FIND_DATAW Data), FindNextFileW(Find, Data)) \
+  X(FindClose, "FindClose", BOOL, (HANDLE Find), FindClose(Find))                                           \
   X(MoveFileExW, "MoveFileExW", BOOL, (LPCWSTR From, LPCWSTR To, DWORD Flags), MoveFileExW(From, To, Flags)) \
   X(ReplaceFileW, "ReplaceFileW", BOOL,                                                                     \
     (LPCWSTR Replaced, LPCWSTR Replacement, LPCWSTR Backup, DWORD Flags, LPVOID Exclude, LPVOID Reserved),   \

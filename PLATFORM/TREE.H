@@ -1,0 +1,63 @@
+// Folders that a program writes whole and puts in place in one step (the
+// offline site): the few calls on folders and whole files that it needs, by
+// host names (see DOSNAME.H for DOS names). Nothing here follows a link at
+// the last component of a name, but TreeFullName.
+#ifndef PLATFORM_TREE_H
+#define PLATFORM_TREE_H
+
+#include <string>
+#include <vector>
+
+#include "PLATFORM/FILEOPS.H"
+
+// Name as an absolute name, every link, "." and ".." of its folders
+// resolved; the last component is resolved too when it is a link to a
+// folder. False when the folder it stands in does not exist.
+bool TreeFullName(const std::string &Name, std::string &Full);
+
+// The folder of Name and its last component ("/a/b" gives "/a" and "b").
+void TreeSplit(const std::string &Name, std::string &Folder, std::string &Last);
+
+enum TTreeKind { TREE_NONE, TREE_FILE, TREE_FOLDER, TREE_OTHER };  // TREE_OTHER: a link, a device...
+TTreeKind TreeKind(const std::string &Name);
+
+// Makes the folder Name (one level). False when it cannot be made or
+// something of that name exists.
+bool TreeMakeFolder(const std::string &Name);
+
+// Writes Bytes into the new file Name (refused when anything of that name
+// exists), has the system store them on the device and closes it. False on
+// any failure; a file that was begun is then removed.
+bool TreeWriteFile(const std::string &Name, const std::string &Bytes);
+
+// Reads the regular file Name whole, at most Max bytes. False when it is
+// missing, no regular file, larger or unreadable.
+bool TreeReadFile(const std::string &Name, std::string &Bytes, std::size_t Max);
+
+// The names in the folder Name, "." and ".." left out, in no given order.
+bool TreeList(const std::string &Name, std::vector<std::string> &Names);
+
+// Removes the file or link Name (never a folder); true when nothing of that
+// name is left.
+bool TreeRemoveFile(const std::string &Name);
+// Removes the empty folder Name.
+bool TreeRemoveFolder(const std::string &Name);
+
+// Gives From the name To, in one step; To must not exist.
+bool TreeRename(const std::string &From, const std::string &To);
+
+// Exchanges the folders A and B in one step: a reader sees one or the
+// other under each name, never none. False, and nothing changed, when the
+// system cannot (TREE_EXCHANGE_SUPPORTED tells whether it ever can).
+bool TreeExchange(const std::string &A, const std::string &B);
+extern const bool TREE_EXCHANGE_SUPPORTED;
+
+// Has the system store the entries of the folder Name (after renames).
+bool TreeSyncFolder(const std::string &Name);
+
+// The lock of a folder's writers, on the lock file Name (host name), as
+// FileLock (created when missing, never through a link or a file of
+// several names, never removed).
+TFileLock TreeLock(const std::string &Name, void (*Waiting)());
+
+#endif
