@@ -2,22 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <system_error>
 
 #include "TOOLBOX/INTLIST/CHARS.H"
 #include "PLATFORM/BREAK.H"
 #include "PLATFORM/CODEPAGE.H"
+#include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/DOSNAME.H"
+#include "PLATFORM/TREE.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
-namespace fs = std::filesystem;
-
-const char SITE_WORK_FOLDER[] = ".intshow-site.new";
 const char SITE_MANIFEST[] = ".intshow-site";
+const char SITE_BUILDING[] = ".intshow-building";
 
 void TSiteLists::SetInterrupts(TListText Text) {
   Interrupts = std::move(Text);
@@ -654,16 +651,14 @@ std::map<char, std::string> CategoryNames(const TListText &T) {
 
 class TWriter {
  public:
-  explicit TWriter(fs::path Work) : Folder(std::move(Work)) {}
+  explicit TWriter(std::string Work) : Folder(std::move(Work)) {}
+  // Each page written whole and stored on the device before the next.
   bool Put(const std::string &Name, const std::string &Text) {
-    std::ofstream F(Folder / Name, std::ios::binary | std::ios::trunc);
-    F.write(Text.data(), static_cast<std::streamsize>(Text.size()));
-    F.close();
-    if (!F) return false;
+    if (!TreeWriteFile(Folder + "/" + Name, Text)) return false;
     Names.push_back(Name);
     return true;
   }
-  fs::path Folder;
+  std::string Folder;
   std::vector<std::string> Names;
 };
 
@@ -680,31 +675,20 @@ bool SiteFileName(const std::string &Name) {
   return Ends(".html") || Ends(".js") || Ends(".css");
 }
 
-std::vector<std::string> ReadManifest(const fs::path &File) {
+// The site's files that a manifest names (the file that names them).
+std::vector<std::string> ReadManifest(const std::string &File) {
   std::vector<std::string> Names;
-  std::ifstream F(File, std::ios::binary);
-  std::string Line;
-  while (std::getline(F, Line))
+  std::string Text;
+  if (!TreeReadFile(File, Text, 1 << 20)) return Names;
+  std::size_t At = 0;
+  while (At < Text.size()) {
+    std::size_t End = Text.find('\n', At);
+    if (End == std::string::npos) End = Text.size();
+    std::string Line = Text.substr(At, End - At);
     if (SiteFileName(Line)) Names.push_back(Line);
-  return Names;
-}
-
-// Moves From over To in one step, a file, a link or nothing there before
-// (a link is replaced, never followed).
-bool MoveOver(const fs::path &From, const fs::path &To) {
-  std::error_code E;
-  fs::rename(From, To, E);
-  if (!E) return true;
-#ifdef _WIN32
-  // Where the system will not rename over an existing file.
-  std::error_code R;
-  fs::file_status S = fs::symlink_status(To, R);
-  if (!R && (fs::is_regular_file(S) || fs::is_symlink(S)) && fs::remove(To, R) && !R) {
-    fs::rename(From, To, E);
-    return !E;
+    At = End + 1;
   }
-#endif
-  return false;
+  return Names;
 }
 
 class TSiteBuilder {
@@ -861,63 +845,155 @@ bool TSiteBuilder::Run() {
 
 }  // namespace
 
+namespace {
+
+// The folders beside the site's folder Root that a build uses: its lock
+// file, the folder where the new site is made, and (where folders cannot be
+// exchanged in one step) the place of the old one during the switch.
+struct TSitePlaces {
+  std::string Root, Parent, Lock, New, Old;
+  explicit TSitePlaces(const std::string &Full) : Root(Full) {
+    std::string Base;
+    TreeSplit(Full, Parent, Base);
+    std::string Stem = (Parent.back() == '/' || Parent.back() == '\\' ? Parent : Parent + "/") + "." + Base;
+    Lock = Stem + ".intshow-lock";
+    New = Stem + ".intshow-new";
+    Old = Stem + ".intshow-old";
+  }
+};
+
+// Takes away a folder that a build left beside the site: a new site begun
+// (it holds the building mark), or an earlier site that the switch put
+// there. The files an earlier site had that were not its own go back into
+// the site's folder; the site's own files go. False when something is left
+// (a name that the new site took meanwhile): Kept then names the folder.
+bool Dispose(const TSitePlaces &P, const std::string &Folder, std::string &Kept) {
+  std::vector<std::string> Names;
+  if (!TreeList(Folder, Names)) {
+    Kept = Folder;
+    return false;
+  }
+  bool Begun = std::find(Names.begin(), Names.end(), SITE_BUILDING) != Names.end();
+  std::vector<std::string> Listed = ReadManifest(Folder + "/" + SITE_MANIFEST);
+  std::set<std::string> Own(Listed.begin(), Listed.end());
+  for (const std::string &N : Names) {
+    std::string Path = Folder + "/" + N;
+    bool Ours = N == SITE_MANIFEST || N == SITE_BUILDING || Own.count(N) != 0 || (Begun && SiteFileName(N));
+    if (Ours && TreeKind(Path) != TREE_FOLDER) {
+      TreeRemoveFile(Path);
+    } else if (!Ours && TreeKind(P.Root) == TREE_FOLDER && TreeKind(P.Root + "/" + N) == TREE_NONE) {
+      TreeRename(Path, P.Root + "/" + N);
+    }
+  }
+  if (TreeRemoveFolder(Folder)) return true;
+  Kept = Folder;
+  return false;
+}
+
+// Finishes or undoes what a build that was stopped left, under the lock.
+bool Recover(const TSitePlaces &P, std::string &Why) {
+  // A switch in two steps stopped between them: the site's folder is
+  // missing. The new site when it was complete, else the old one.
+  if (TreeKind(P.Root) == TREE_NONE) {
+    std::vector<std::string> Names;
+    bool Complete = TreeKind(P.New) == TREE_FOLDER && TreeList(P.New, Names) &&
+                    std::find(Names.begin(), Names.end(), SITE_BUILDING) == Names.end();
+    if ((Complete || TreeKind(P.Old) == TREE_FOLDER) && !TreeRename(Complete ? P.New : P.Old, P.Root)) {
+      Why = "cannot put the site back in " + P.Root;
+      return false;
+    }
+  }
+  for (const std::string *F : {&P.New, &P.Old}) {
+    TTreeKind K = TreeKind(*F);
+    if (K == TREE_NONE) continue;
+    std::string Kept;
+    if (K != TREE_FOLDER || !Dispose(P, *F, Kept)) {
+      Why = *F + " is in the way: it holds files an earlier build of the site kept; move them away";
+      return false;
+    }
+  }
+  return true;
+}
+
+void WaitingForSite() {
+  static const char Text[] = "Waiting for another build of this site to end...";
+  ConsoleWriteHostLine(Text, sizeof Text - 1);
+}
+
+}  // namespace
+
 bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why) {
-  std::error_code E;
-  fs::path Root = fs::u8path(Dir);
-  fs::create_directories(Root, E);
-  if (!fs::is_directory(Root, E)) {
+  std::string Full;
+  if (!TreeFullName(Dir, Full) || (TreeKind(Full) != TREE_NONE && TreeKind(Full) != TREE_FOLDER)) {
     Why = "cannot make the folder " + Dir;
     return false;
   }
-  // What a run that was stopped left behind goes first; a link there is
-  // removed itself.
-  fs::path Work = Root / SITE_WORK_FOLDER;
-  fs::remove_all(Work, E);
-  if (!fs::create_directory(Work, E) || E) {
-    Why = "cannot make the folder " + Work.u8string();
+  TSitePlaces P(Full);
+  // One build of a site at a time; the next waits.
+  TFileLock Lock = TreeLock(P.Lock, WaitingForSite);
+  if (Lock == NO_FILE_LOCK) {
+    Why = "cannot take the lock " + P.Lock;
     return false;
   }
-  TWriter Writer(Work);
+  struct TRelease {
+    TFileLock L;
+    ~TRelease() { FileUnlock(L); }
+  } Release{Lock};
+  if (!Recover(P, Why)) return false;
+
+  // The new site is made whole in a folder of its own, marked as begun
+  // until its last file is stored.
+  if (!TreeMakeFolder(P.New) || !TreeWriteFile(P.New + "/" + SITE_BUILDING, std::string())) {
+    Why = "cannot make the folder " + P.New;
+    std::string Kept;
+    if (TreeKind(P.New) == TREE_FOLDER) Dispose(P, P.New, Kept);
+    return false;
+  }
+  TWriter Writer(P.New);
   TSiteBuilder Builder(Lists, Resolver, Writer);
+  std::string Manifest;
   bool Built = Builder.Run();
+  for (const std::string &N : Writer.Names) Manifest += N + "\n";
+  Built = Built && TreeWriteFile(P.New + "/" + SITE_MANIFEST, Manifest) &&
+          TreeRemoveFile(P.New + "/" + SITE_BUILDING) && TreeSyncFolder(P.New);
   if (!Built) {
-    Why = BreakPending() ? "interrupted" : "cannot write the pages in " + Work.u8string();
-    fs::remove_all(Work, E);
+    Why = BreakPending() ? "interrupted" : "cannot write the pages in " + P.New;
+    std::string Kept;
+    Dispose(P, P.New, Kept);
     return false;
   }
 
-  // The pages are complete: each takes its place in one step, the index
-  // page last, then the list of the site's files; files of the site before
-  // that this one has not go last.
-  std::vector<std::string> Old = ReadManifest(Root / SITE_MANIFEST);
-  std::vector<std::string> &New = Writer.Names;
-  std::stable_partition(New.begin(), New.end(), [](const std::string &N) { return N != "index.html"; });
-  std::string Manifest;
-  for (const std::string &N : New) Manifest += N + "\n";
-  for (const std::string &N : New) {
-    if (!MoveOver(Work / N, Root / N)) {
-      Why = "cannot put " + (Root / N).u8string() + " in place";
-      fs::remove_all(Work, E);
-      return false;
+  // The switch: the new site takes the folder's name in one step, where the
+  // system exchanges folders; elsewhere in two renames that the next build
+  // finishes or undoes when it was stopped between them.
+  bool Switched;
+  std::string Earlier;
+  if (TreeKind(P.Root) == TREE_NONE) {
+    Switched = TreeRename(P.New, P.Root);
+  } else if (TREE_EXCHANGE_SUPPORTED) {
+    Switched = TreeExchange(P.New, P.Root);
+    Earlier = P.New;
+  } else {
+    Switched = TreeRename(P.Root, P.Old);
+    if (Switched && !TreeRename(P.New, P.Root)) {
+      TreeRename(P.Old, P.Root);
+      Switched = false;
     }
+    Earlier = P.Old;
   }
-  {
-    std::ofstream F(Work / SITE_MANIFEST, std::ios::binary | std::ios::trunc);
-    F << Manifest;
-    F.close();
-    if (!F || !MoveOver(Work / SITE_MANIFEST, Root / SITE_MANIFEST)) {
-      Why = "cannot write " + (Root / SITE_MANIFEST).u8string();
-      fs::remove_all(Work, E);
-      return false;
-    }
+  if (!Switched) {
+    Why = "cannot put the new site in place of " + P.Root;
+    std::string Kept;
+    Dispose(P, P.New, Kept);
+    return false;
   }
-  std::set<std::string> Keep(New.begin(), New.end());
-  for (const std::string &N : Old) {
-    if (Keep.count(N)) continue;
-    fs::file_status S = fs::symlink_status(Root / N, E);
-    if (!E && (fs::is_regular_file(S) || fs::is_symlink(S))) fs::remove(Root / N, E);
+  TreeSyncFolder(P.Parent);
+  // The earlier site goes; what else its folder held comes back.
+  std::string Kept;
+  if (!Earlier.empty() && !Dispose(P, Earlier, Kept)) {
+    std::string Note = "intshow: the site is in place; " + Kept + " keeps files of the folder whose names the site took";
+    ConsoleWriteHostLine(Note.data(), Note.size());
   }
-  fs::remove_all(Work, E);
   return true;
 }
 

@@ -112,20 +112,24 @@ class TResolverChain : public TSiteResolver {
 // line that opens no entry (a note).
 bool InterruptKey(const std::string &Separator, int &IntNo, std::string &Key);
 
-// Writes the site into Dir (a host path; created when missing). The pages
-// are made in a folder inside Dir and only then put in the place of the
-// site's files there, each in one step; files of an earlier site that the
-// new one has not are removed, other files are left alone. False, with Why
-// set, on a failure: the earlier site is then as it was.
+// Writes the site into Dir (a host path; created when missing). One build of
+// a folder at a time (the lock file .DIR.intshow-lock beside it); the pages
+// are made whole in a folder beside Dir (.DIR.intshow-new), each stored on
+// the device, and then take Dir's place in one step, where the system can
+// exchange two folders (Linux), else in two renames that the next build
+// finishes or undoes. At every moment Dir holds the earlier site or the new
+// one, whole. Files of Dir that were not the earlier site's come back into
+// the new one. False, with Why set, on a failure: the earlier site is then
+// as it was.
 bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why);
 
 // intshow --html: the site of the interrupt list below KarvoPath and of the
 // companion lists found beside it, read from the lists themselves.
 bool BuildSite(const std::string &Dir, std::string &Why);
 
-// The folder inside Dir where a site is made, and the file that names the
-// files of the site in Dir.
-extern const char SITE_WORK_FOLDER[];
+// The file of a site's folder that names the site's files, and the mark of
+// a site that is being made.
 extern const char SITE_MANIFEST[];
+extern const char SITE_BUILDING[];
 
 #endif

@@ -63,6 +63,14 @@ int Rename(const char *From, const char *To) {
   return Default<int (*)(const char *, const char *)>("rename")(From, To);
 }
 
+#if defined(__linux__)
+int Renameat2(int FromDir, const char *From, int ToDir, const char *To, unsigned Flags) {
+  if (Call == "rename" && FaultNameHits(From, Suffix)) return errno = EIO, -1;
+  return Default<int (*)(int, const char *, int, const char *, unsigned)>("renameat2")(FromDir, From, ToDir, To,
+                                                                                      Flags);
+}
+#endif
+
 int Flock(int Fd, int Operation) {
   if (Fails("lock", Fd) && !(Operation & LOCK_UN)) return errno = ENOLCK, -1;
   return Default<int (*)(int, int)>("flock")(Fd, Operation);
@@ -133,6 +141,9 @@ struct TInstall {
     SysCallSet("fsync", reinterpret_cast<TSysCall>(Fsync));
     SysCallSet("close", reinterpret_cast<TSysCall>(Close));
     SysCallSet("rename", reinterpret_cast<TSysCall>(Rename));
+#if defined(__linux__)
+    SysCallSet("renameat2", reinterpret_cast<TSysCall>(Renameat2));
+#endif
     SysCallSet("flock", reinterpret_cast<TSysCall>(Flock));
     SysCallSet("unlink", reinterpret_cast<TSysCall>(Unlink));
     SysCallSet("unlinkat", reinterpret_cast<TSysCall>(UnlinkAt));

@@ -18,6 +18,14 @@ struct TIntListIDX {
 
 // A record as stored: 105 bytes, little-endian, no gaps.
 const int INTLIST_IDX_SIZE = 105;
+// The index: the count of its records (signed 32 bits, little-endian), then
+// the records.
+const int INTLIST_IDX_HEADER_SIZE = 4;
+// The count its header holds, and where record N stands.
+int32 IntListIDXCount(const byte *Header);
+inline long long IntListIDXOffset(int32 N) {
+  return INTLIST_IDX_HEADER_SIZE + static_cast<long long>(INTLIST_IDX_SIZE) * N;
+}
 const int DESCRIPTION_SIZE = 28;
 
 void IntListIDXToBytes(const TIntListIDX &Entry, byte *Bytes);

@@ -177,15 +177,17 @@ void IntListFileName(char *Name, const char *File) {
   }
 }
 
+int32 IntListIDXCount(const byte *Header) { return GetLE32(Header); }
+
 void InitIDX() {
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, INTLIST_INDEX_FILE);
   FatalError();
   FileIDX = new TDisk(Name, DISK_READ);
   FatalError();
-  byte Count[4];
-  FileIDX->Read(Count, 4);
-  if (Error == 0) IDXEntriesNumber = GetLE32(Count);
+  byte Count[INTLIST_IDX_HEADER_SIZE];
+  FileIDX->Read(Count, INTLIST_IDX_HEADER_SIZE);
+  if (Error == 0) IDXEntriesNumber = IntListIDXCount(Count);
 }
 
 void GetIntListIDX(TIntListIDX &Entry, int32 N) {
@@ -199,7 +201,7 @@ void GetIntListIDX(TIntListIDX &Entry, int32 N) {
     return;
   }
   byte Bytes[INTLIST_IDX_SIZE];
-  FileIDX->Seek(4 + static_cast<int32>(INTLIST_IDX_SIZE) * N, 0);
+  FileIDX->Seek(static_cast<int32>(IntListIDXOffset(N)), 0);
   FileIDX->Read(Bytes, INTLIST_IDX_SIZE);
   if (Error != 0) return;
   IntListIDXFromBytes(Bytes, Entry);

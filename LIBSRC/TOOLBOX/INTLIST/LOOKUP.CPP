@@ -399,9 +399,9 @@ bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::strin
     return false;
   }
   Index = StreamOpen(IndexName, "rb");
-  byte Head[4];
-  if (Index == nullptr || StreamRead(Head, 4, Index) != 4) {
-    if (Index != nullptr && !StreamError(Index) && IndexSize < 4) {
+  byte Head[INTLIST_IDX_HEADER_SIZE];
+  if (Index == nullptr || StreamRead(Head, INTLIST_IDX_HEADER_SIZE, Index) != INTLIST_IDX_HEADER_SIZE) {
+    if (Index != nullptr && !StreamError(Index) && IndexSize < INTLIST_IDX_HEADER_SIZE) {
       Why = "the index " + IndexHostName + " is damaged" + REBUILD;
       *Stale = true;
     } else {
@@ -409,9 +409,8 @@ bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::strin
     }
     return false;
   }
-  Entries = static_cast<int32>(static_cast<word32>(Head[0]) | static_cast<word32>(Head[1]) << 8 |
-                               static_cast<word32>(Head[2]) << 16 | static_cast<word32>(Head[3]) << 24);
-  if (Entries < 0 || IndexSize != 4 + static_cast<long long>(INTLIST_IDX_SIZE) * Entries) {
+  Entries = IntListIDXCount(Head);
+  if (Entries < 0 || IndexSize != IntListIDXOffset(Entries)) {
     Why = "the index " + IndexHostName + " is damaged" + REBUILD;
     *Stale = true;
     return false;
@@ -427,7 +426,7 @@ bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::strin
 
 bool TIntListFiles::Record(int32 N, TIntListIDX &Entry) {
   byte Bytes[INTLIST_IDX_SIZE];
-  if (N < 0 || N >= Entries || StreamSeek(Index, 4 + static_cast<long>(INTLIST_IDX_SIZE) * N, 0) != 0 ||
+  if (N < 0 || N >= Entries || StreamSeek(Index, static_cast<long>(IntListIDXOffset(N)), 0) != 0 ||
       StreamRead(Bytes, INTLIST_IDX_SIZE, Index) != INTLIST_IDX_SIZE)
     return false;
   IntListIDXFromBytes(Bytes, Entry);

@@ -248,7 +248,7 @@ TEST_F(Site, ReplacesTheSiteBeforeAndLeavesOtherFilesAlone) {
   EXPECT_FALSE(fs::exists(fs::path(Dir) / "int99.html"));
   EXPECT_EQ(ReadFile(Outside), "not to be touched");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(Dir) / "int21.html")));
-  EXPECT_FALSE(fs::exists(fs::path(Dir) / SITE_WORK_FOLDER));
+  EXPECT_FALSE(fs::exists(fs::path(Dir).parent_path() / ".site.intshow-new"));
   CheckLinks(Dir);
 }
 
@@ -287,7 +287,7 @@ TEST_F(Site, ABreakWhileThePagesAreMadeLeavesTheSiteBeforeAsItWas) {
   ASSERT_TRUE(WIFEXITED(Status));
   EXPECT_EQ(WEXITSTATUS(Status), 0);
   EXPECT_EQ(Page("int21.html"), Before + "<!-- the site before -->");
-  EXPECT_FALSE(fs::exists(fs::path(Dir) / SITE_WORK_FOLDER));
+  EXPECT_FALSE(fs::exists(fs::path(Dir).parent_path() / ".site.intshow-new"));
 }
 #endif
 
