@@ -4,6 +4,13 @@
 
 #include <cstddef>
 
+// Opens each of the standard input, output and error that is closed on the
+// null device, so that no file the program opens later takes its place (and
+// receives what is meant for the console). Called first thing in main,
+// before any file is opened; a program that cannot do it ends at once with
+// exit code 1.
+void ProcessOpenStandardFiles();
+
 // The value of an environment variable, or null.
 const char *ProcessGetEnv(const char *Name);
 

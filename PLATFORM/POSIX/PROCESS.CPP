@@ -4,6 +4,7 @@
 // Process services: environment, own path, clock, exits.
 #include "PLATFORM/PROCESS.H"
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PLATFORM/SYSTABLE.H"
@@ -35,6 +38,16 @@ std::uint32_t Seed = 1;
 char OwnPath[PATH_MAX + 1];
 
 }  // namespace
+
+void ProcessOpenStandardFiles() {
+  for (int Fd = 0; Fd <= 2; ++Fd) {
+    struct stat St;
+    if (SysFstat(Fd, &St) == 0 || errno != EBADF) continue;
+    // The lowest free descriptor is Fd itself: those below it are open.
+    int Null = SysOpen("/dev/null", Fd == 0 ? O_RDONLY : O_WRONLY, static_cast<mode_t>(0));
+    if (Null != Fd) _exit(1);
+  }
+}
 
 const char *ProcessGetEnv(const char *Name) { return std::getenv(Name); }
 
