@@ -5,9 +5,20 @@
 
 #include <cstdint>
 
+#include "PLATFORM/FILESTATE.H"
+
 // The size of the file Name in bytes and the time of its last change, in
 // nanoseconds of the system's clock. False when there is no such file.
 bool FileStamp(const char *Name, long long &Size, long long &Changed);
+
+// The state of what the name Name stands for, a link followed (see
+// FILESTATE.H). False when there is nothing of that name.
+bool FileState(const char *Name, TFileState &State);
+
+// True when Name stands for a regular file, a link followed: false for a
+// folder, a device, a FIFO, a socket, a link to one of them, or nothing.
+// It opens nothing, so it never waits.
+bool FileIsRegular(const char *Name);
 
 // Removes the file Name. False when there was none or it could not go.
 bool FileRemove(const char *Name);
@@ -30,11 +41,12 @@ bool FileReplace(const char *From, const char *To);
 typedef std::intptr_t TFileLock;
 const TFileLock NO_FILE_LOCK = -1;
 
-// Opens the lock file Name, created empty when it is missing and never
-// through a link, and takes its exclusive lock. When another process holds
-// it, Waiting (when given) is called once, then the lock is waited for. The
-// lock file is never removed or renamed, so that every process locks the
-// same file. NO_FILE_LOCK when it cannot be opened or locked.
+// Opens the lock file Name, created empty when it is missing, and takes its
+// exclusive lock; it is never opened through a link, nor when it has more
+// than one name (a hard link). When another process holds it, Waiting (when
+// given) is called once, then the lock is waited for. The lock file is never
+// removed or renamed, so that every process locks the same file.
+// NO_FILE_LOCK when it cannot be opened or locked.
 TFileLock FileLock(const char *Name, void (*Waiting)());
 
 // Lets the lock go and closes the lock file.

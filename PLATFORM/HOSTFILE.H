@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "PLATFORM/FILESTATE.H"
+
 typedef std::intptr_t THostFile;
 const THostFile NO_HOST_FILE = -1;
 
@@ -19,7 +21,11 @@ enum THostMode {
 
 // Opens HostName; a directory is refused. With NoLink a link at the last
 // component of the name is refused instead of followed (HOST_NEW never
-// follows one). NO_HOST_FILE on failure.
+// follows one), and so is a file of more than one name (a hard link): a
+// file that is written in place or emptied is only ever the file of that
+// name; a file to be emptied is emptied only once it passed that test.
+// HOST_READ never waits in the open (a FIFO without a writer opens at
+// once). NO_HOST_FILE on failure.
 THostFile HostOpen(const std::string &HostName, THostMode Mode, bool NoLink = false);
 
 // The number of bytes read: 0 at the end of the file, -1 on failure.
@@ -32,6 +38,9 @@ long HostWrite(THostFile File, const void *Buffer, std::size_t Size);
 bool HostSeek(THostFile File, long long Offset);
 
 bool HostSize(THostFile File, long long &Size);
+
+// The state of the open file: its kind, identity, names, size and times.
+bool HostState(THostFile File, TFileState &State);
 
 // Has the system store what was written on the device.
 bool HostSync(THostFile File);

@@ -4,12 +4,22 @@
 
 #include <cstddef>
 
+// Opens each of the standard input, output and error that is closed on the
+// null device, so that no file the program opens later takes its place (and
+// receives what is meant for the console). Called first thing in main,
+// before any file is opened; a program that cannot do it ends at once with
+// exit code 1.
+void ProcessOpenStandardFiles();
+
 // The value of an environment variable, or null.
 const char *ProcessGetEnv(const char *Name);
 
 // The program's own path as a full path, from the system; Argv0 when the
 // system cannot tell.
 const char *ProcessOwnPath(const char *Argv0);
+
+// Waits Milliseconds (a signal may end the wait sooner).
+void ProcessSleep(int Milliseconds);
 
 // Clock ticks (18.2 a second) since the program started.
 long ProcessClockTicks();

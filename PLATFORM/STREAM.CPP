@@ -511,6 +511,8 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
 
 bool StreamSize(TStream *S, long long &Size) { return S != nullptr && HostSize(S->Fd, Size); }
 
+bool StreamState(TStream *S, TFileState &State) { return S != nullptr && HostState(S->Fd, State); }
+
 int StreamFlush(TStream *S) {
   if (S == nullptr) return -1;
   if (S->State == WRITING && !WriteOut(S)) return -1;

@@ -6,7 +6,8 @@
 // CR LF. Offsets always count the bytes as stored in the file. After the
 // letters of the mode, "x" (with "w") creates the file only when no file,
 // folder or link of that name exists, and "n" refuses a link at the last
-// component of the name instead of following it.
+// component of the name instead of following it, and a file of more than
+// one name (a hard link) too: such a file is neither emptied nor written.
 //
 // Names are DOS names (see DOSNAME.H). Every stream still open when the
 // program ends normally is written out and closed; an immediate exit writes
@@ -16,6 +17,8 @@
 
 #include <cstdarg>
 #include <cstddef>
+
+#include "PLATFORM/FILESTATE.H"
 
 struct TStream;
 
@@ -58,6 +61,9 @@ int StreamSeek(TStream *Stream, long Offset, int Origin);
 // The size of the stream's file in stored bytes, pending output not
 // counted. False on failure.
 bool StreamSize(TStream *Stream, long long &Size);
+
+// The state of the stream's file (see FILESTATE.H). False on failure.
+bool StreamState(TStream *Stream, TFileState &State);
 
 // Offset of the next byte to be read or written, in stored bytes; -1 on
 // failure.

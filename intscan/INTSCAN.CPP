@@ -1,4 +1,5 @@
 // intscan: builds the index of the interrupt list.
+#include <cstdint>
 #include <cstring>
 
 #include "COMMON/BASIC.H"
@@ -7,7 +8,9 @@
 #include "COMMON/VERSION.H"
 #include "PLATFORM/CONSOLE.H"
 #include "PLATFORM/PROCESS.H"
+#include "PLATFORM/FILEOPS.H"
 #include "PLATFORM/STDOUT.H"
+#include "PLATFORM/STREAM.H"
 #include "SCAN.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
@@ -79,9 +82,62 @@ void SayWaiting() {
   OutFlush();
 }
 
+// How many times a build reads the list: a list that changed while it was
+// read is read again, a list that never stays still is given up.
+const int MAX_READS = 3;
+
+// The records of a scan, summed up as they go by (FNV-1a), on their way to
+// the index when there is one.
+class TRecordSum : public TDisk {
+ public:
+  explicit TRecordSum(TDisk *Index) : To(Index) {}
+  std::uint64_t Sum = 14695981039346656037ULL;
+  void Write(const void *Buffer, int16 Size) override {
+    if (Error != 0) return;
+    const unsigned char *B = static_cast<const unsigned char *>(Buffer);
+    for (int16 I = 0; I < Size; ++I) Sum = (Sum ^ B[I]) * 1099511628211ULL;
+    if (To != nullptr) To->Write(Buffer, Size);
+  }
+
+ private:
+  TDisk *To;
+};
+
+void NoRow(const char *) {}
+
+// A list changed so recently is read a second time after this pause: a
+// writer still at work on it (one that emptied it and writes it block by
+// block) shows meanwhile.
+const int SETTLE_MS = 50;
+
+// Whether the index just built is the index of one version of the list:
+// the list read from Before to the end of the scan is still the file of its
+// name, of the same identity, size and times. When its last change is not
+// older than the new index (Birth, made before the list was opened), a
+// change during the scan could have left the times as they were (they are
+// kept at the pace of the system's clock tick): the list is then scanned a
+// second time, after a pause, and must give the same records.
+bool ListStayedTheSame(TDisk &List, char *Name, const TFileState &Before, const TFileState *Birth,
+                       const TRecordSum &Scanned, int32 NEntries) {
+  TFileState Now, Named;
+  if (!StreamState(List.FileHandle, Now) || !SameFileState(Before, Now)) return false;
+  if (!FileState(Name, Named) || !SameFileState(Before, Named)) return false;
+  if (Birth != nullptr && Before.Changed < Birth->Modified && Before.Modified < Birth->Modified) return true;
+  ProcessSleep(SETTLE_MS);
+  TRecordSum Again(nullptr);
+  int32 Count = 0;
+  List.Seek(0, 0);
+  bool Within = ScanList(List, Again, Count, NoRow, Before.Size);
+  if (Error != ERR_DISK_EOF) return false;  // a failed read shows when the list is read again
+  Error = 0;
+  return Within && Count == NEntries && Again.Sum == Scanned.Sum && StreamState(List.FileHandle, Now) &&
+         SameFileState(Before, Now);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  ProcessOpenStandardFiles();  // no file the program opens takes the place of a closed output
   for (int I = 1; I < argc; ++I) {
     if (std::strcmp(argv[I], "--help") == 0) return Answer(USAGE);
     if (std::strcmp(argv[I], "--version") == 0) return Answer("intscan (KARVO) " KARVO_VERSION_STRING "\n");
@@ -106,40 +162,73 @@ int main(int argc, char **argv) {
   OutWriteHost(IndexName);
   OutPrintf("\n\n");
 
+  // Only a regular file is read: a device, a FIFO or a folder never ends or
+  // never answers. Refused before the lock, which it would hold meanwhile.
+  CheckIntListPlain(FileName);
+  FatalError();
+
   // Builds of one index go one after the other, each from the list as it
   // is when its turn comes: another build is waited for before the list is
   // read. The lock goes with the process, however it ends.
   LockIDX(SayWaiting);
   FatalError();
-  TDisk *File = new TDisk(FileName, DISK_READ | DISK_TEXT);
-  FatalError();
-  CheckIntListSize(*File);  // its positions must fit the index's
-  FatalError();
-  // The new index is built beside the old one, which stays until the new
-  // one is complete.
-  TDisk *FileIDX = CreateIDX();
-  FatalError();
-
   Progress.Paced = OutIsTerminal();
-  ScanList(*File, *FileIDX, NEntries, ShowRow);
-  ShowLastRow();
-  // The end of the list is the normal way out; a failed read or write is not.
-  if (Error != ERR_DISK_EOF) {
-    AbandonIDX(FileIDX);
+  for (int Read = 1;; ++Read) {
+    // The new index is built beside the old one, which stays until the new
+    // one is complete. It is made before the list is opened: its time tells
+    // whether a change of the list can be told by the list's times alone.
+    TDisk *FileIDX = CreateIDX();
     FatalError();
-  }
-  Error = 0;
-  CheckIntListSize(*File);  // a list that grew meanwhile
-  // The list is closed, and its close checked, before the new index takes
-  // the old one's place: a failed run never leaves a new index behind.
-  if (Error == 0) delete File;
-  if (Error != 0) {
-    AbandonIDX(FileIDX);
-    FatalError();
-  }
+    TFileState Birth;
+    bool HasBirth = StreamState(FileIDX->FileHandle, Birth);
+    TFileState Before;
+    TDisk *File = OpenIntList(FileName, Before);
+    CheckIntListSize(*File);  // its positions must fit the index's
+    if (Error != 0) {
+      delete File;
+      AbandonIDX(FileIDX);
+      FatalError();
+    }
 
-  CommitIDX(FileIDX, NEntries);
-  FatalError();
+    NEntries = 0;
+    TRecordSum Records(FileIDX);
+    bool Within = ScanList(*File, Records, NEntries, ShowRow, Before.Size);
+    ShowLastRow();
+    // The end of the list is the normal way out; a failed read or write is not.
+    if (Within && Error != ERR_DISK_EOF) {
+      delete File;
+      AbandonIDX(FileIDX);
+      FatalError();
+    }
+    Error = 0;
+    bool Same = Within && ListStayedTheSame(*File, FileName, Before, HasBirth ? &Birth : nullptr, Records, NEntries);
+    if (Error != 0) {
+      delete File;
+      AbandonIDX(FileIDX);
+      FatalError();
+    }
+    // The list is closed, and its close checked, before the new index takes
+    // the old one's place: a failed run never leaves a new index behind.
+    delete File;
+    if (Error != 0) {
+      AbandonIDX(FileIDX);
+      FatalError();
+    }
+    if (Same) {
+      CommitIDX(FileIDX, NEntries);
+      FatalError();
+      break;
+    }
+    // An index of two versions of the list is never put in place.
+    if (Read == MAX_READS) {
+      AbandonIDX(FileIDX);
+      SetIntListError(ERR_LIST_CHANGED);
+      FatalError();
+    }
+    DropIDX(FileIDX);
+    clreol();
+    OutPrintf("The interrupt list changed while it was read: reading it again...\n\n");
+  }
 
   clreol();
   OutPrintf("Index build successfully. %ld entries found\n\n", static_cast<long>(NEntries));

@@ -7,7 +7,7 @@
 #include "COMMON/BASIC.H"
 #include "COMMON/ERROR.H"
 
-void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow) {
+bool ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow, long long Limit) {
   char Buffer[LINE_SIZE];
   char Buffer2[LINE_SIZE];
   TIntListIDX Entry;
@@ -17,12 +17,13 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow) {
     // passed over without being read into the buffer.
     File.SkipLines('-', LINE_SIZE);
     File.ReadLn(Buffer, LINE_SIZE);
-    if (Error != 0) return;
+    if (Error != 0) return true;
     if (!TakeSeparatorLine(Buffer, Entry)) continue;
     File.ReadLn(Buffer, LINE_SIZE);
-    if (Error != 0) return;
+    if (Error != 0) return true;
     TakeTitleLine(Buffer, Entry);
     Entry.Position = File.Position();
+    if (Limit >= 0 && Entry.Position > Limit) return false;
     BuildIntListIDXDescription(Entry, Buffer);
     // Description, " - " and title, cut after 79 characters to keep the row.
     // The pieces are copied whole, in blocks of a fixed size that both
@@ -42,4 +43,5 @@ void ScanList(TDisk &File, TDisk &FileIDX, int32 &NEntries, PShowRow ShowRow) {
     FileIDX.Write(Record, INTLIST_IDX_SIZE);
     if (Error == 0) ++NEntries;
   }
+  return true;
 }

@@ -265,6 +265,7 @@ void EndAnswer() {
 }  // namespace
 
 int main(int argc, char **argv) {
+  ProcessOpenStandardFiles();
   TOptions O = ReadOptions(argc, argv);
 
   InitDebug(0);

@@ -130,6 +130,7 @@ void Help() {
 }  // namespace
 
 int main(int argc, char **argv) {
+  ProcessOpenStandardFiles();
   ProcessIgnoreOutputSignals();  // a console whose reader has gone costs the output only
   BreakInstall();
   std::vector<std::string> Args = ArgsGet(argc, argv);

@@ -15,8 +15,9 @@ char LogName[] = "C:/DEBUG.TXT";
 const char LogTitle[] = "KARVO " KARVO_VERSION_STRING ". Debugging file";
 const char Dashes[] = "----------------------------------------------------------------";
 static_assert(sizeof LogTitle <= sizeof Dashes, "the title is longer than its underline");
-// The log is never written through a link: one planted at its name is
-// refused as a log that cannot be opened is, and the run goes on without.
+// The log is never written through a link: one planted at its name, or a
+// file there that has another name too (a hard link), is refused as a log
+// that cannot be opened is, and the run goes on without.
 const char CREATE_MODE[] = "wtn";
 const char APPEND_MODE[] = "at+n";
 

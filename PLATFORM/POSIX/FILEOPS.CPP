@@ -14,6 +14,7 @@
 
 #include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/SYSTABLE.H"
+#include "STATE.H"
 
 namespace {
 
@@ -43,6 +44,19 @@ bool FileStamp(const char *Name, long long &Size, long long &Changed) {
   // st_mtim is POSIX.1-2008 (macOS names it st_mtimespec).
   Changed = static_cast<long long>(St.st_mtim.tv_sec) * 1000000000LL + St.st_mtim.tv_nsec;
   return true;
+}
+
+bool FileState(const char *Name, TFileState &State) {
+  std::string Host;
+  struct stat St;
+  if (!DosNameToHost(Name, false, Host) || SysStat(Host.c_str(), &St) != 0) return false;
+  StateOfStat(St, State);
+  return true;
+}
+
+bool FileIsRegular(const char *Name) {
+  TFileState State;
+  return FileState(Name, State) && State.Regular;
 }
 
 bool FileRemove(const char *Name) {
@@ -96,7 +110,9 @@ TFileLock FileLock(const char *Name, void (*Waiting)()) {
   }
   if (Fd < 0) return NO_FILE_LOCK;
   struct stat St;
-  bool Ok = SysFstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+  // A second name of the file (a hard link) would make whatever ends up
+  // writing to the lock file write to that other file too.
+  bool Ok = SysFstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_nlink == 1;
   if (Ok && SysFlock(Fd, LOCK_EX | LOCK_NB) != 0) {
     Ok = errno == EWOULDBLOCK || errno == EINTR;
     if (Ok && Waiting != nullptr) Waiting();

@@ -10,20 +10,34 @@
 #include <unistd.h>
 
 #include "PLATFORM/SYSTABLE.H"
+#include "STATE.H"
 
 THostFile HostOpen(const std::string &HostName, THostMode Mode, bool NoLink) {
   int Flags = O_CLOEXEC;
+  bool Empty = false;
   switch (Mode) {
-    case HOST_READ: Flags |= O_RDONLY; break;
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    case HOST_READ: Flags |= O_RDONLY | O_NONBLOCK; break;
     case HOST_CREATE: Flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case HOST_APPEND: Flags |= O_RDWR | O_CREAT | O_APPEND; break;
     case HOST_NEW: Flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
-  if (NoLink) Flags |= O_NOFOLLOW;
+  if (NoLink) {
+    Flags |= O_NOFOLLOW;
+    // Emptied only once it is known to be the file of that name alone.
+    if (Flags & O_TRUNC) {
+      Flags &= ~O_TRUNC;
+      Empty = true;
+    }
+  }
   int Fd = SysOpen(HostName.c_str(), Flags, static_cast<mode_t>(0666));
   if (Fd < 0) return NO_HOST_FILE;
   struct stat St;
-  if (SysFstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
+  bool Ok = SysFstat(Fd, &St) == 0 && !S_ISDIR(St.st_mode);
+  if (Ok && NoLink) Ok = S_ISREG(St.st_mode) && St.st_nlink == 1;
+  if (Ok && Empty) Ok = SysFtruncate(Fd, static_cast<off_t>(0)) == 0;
+  if (Ok && (Flags & O_NONBLOCK)) Ok = SysFcntl(Fd, F_SETFL, Flags & O_ACCMODE) == 0;
+  if (!Ok) {
     SysClose(Fd);
     return NO_HOST_FILE;
   }
@@ -54,6 +68,13 @@ bool HostSize(THostFile File, long long &Size) {
   struct stat St;
   if (SysFstat(static_cast<int>(File), &St) != 0) return false;
   Size = St.st_size;
+  return true;
+}
+
+bool HostState(THostFile File, TFileState &State) {
+  struct stat St;
+  if (SysFstat(static_cast<int>(File), &St) != 0) return false;
+  StateOfStat(St, State);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // Process services: environment, own path, clock, exits.
 #include "PLATFORM/PROCESS.H"
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PLATFORM/SYSTABLE.H"
@@ -36,6 +39,16 @@ char OwnPath[PATH_MAX + 1];
 
 }  // namespace
 
+void ProcessOpenStandardFiles() {
+  for (int Fd = 0; Fd <= 2; ++Fd) {
+    struct stat St;
+    if (SysFstat(Fd, &St) == 0 || errno != EBADF) continue;
+    // The lowest free descriptor is Fd itself: those below it are open.
+    int Null = SysOpen("/dev/null", Fd == 0 ? O_RDONLY : O_WRONLY, static_cast<mode_t>(0));
+    if (Null != Fd) _exit(1);
+  }
+}
+
 const char *ProcessGetEnv(const char *Name) { return std::getenv(Name); }
 
 const char *ProcessOwnPath(const char *Argv0) {
@@ -51,6 +64,14 @@ const char *ProcessOwnPath(const char *Argv0) {
   (void)OwnPath;
   return Argv0;
 #endif
+}
+
+void ProcessSleep(int Milliseconds) {
+  if (Milliseconds <= 0) return;
+  timespec T{};
+  T.tv_sec = Milliseconds / 1000;
+  T.tv_nsec = static_cast<long>(Milliseconds % 1000) * 1000000L;
+  nanosleep(&T, nullptr);
 }
 
 long ProcessClockTicks() { return static_cast<long>((Now() - Start) * 18.2); }

@@ -62,6 +62,8 @@ inline long LinuxGetxattrat(int Dir, const char *Path, unsigned Flags, const cha
   X(Stat, "stat", int, (const char *Path, struct stat *St), stat(Path, St))                    \
   X(Lstat, "lstat", int, (const char *Path, struct stat *St), lstat(Path, St))                 \
   X(Fsync, "fsync", int, (int Fd), fsync(Fd))                                                  \
+  X(Ftruncate, "ftruncate", int, (int Fd, off_t Size), ftruncate(Fd, Size))                    \
+  X(Fcntl, "fcntl", int, (int Fd, int Command, int Arg), fcntl(Fd, Command, Arg))              \
   X(Rename, "rename", int, (const char *From, const char *To), rename(From, To))               \
   X(Unlink, "unlink", int, (const char *Path), unlink(Path))                                   \
   X(Mkdir, "mkdir", int, (const char *Path, mode_t Mode), mkdir(Path, Mode))                   \

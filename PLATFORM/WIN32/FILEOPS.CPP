@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "PLATFORM/DOSNAME.H"
+#include "PLATFORM/HOSTFILE.H"
 #include "PLATFORM/SYSTABLE.H"
 #include "WIDE.H"
 
@@ -32,6 +33,26 @@ bool FileStamp(const char *Name, long long &Size, long long &Changed) {
   // 100-nanosecond intervals, in nanoseconds.
   Changed = (static_cast<long long>(Data.ftLastWriteTime.dwHighDateTime) << 32 | Data.ftLastWriteTime.dwLowDateTime) * 100;
   return true;
+}
+
+bool FileState(const char *Name, TFileState &State) {
+  std::string Host;
+  if (!DosNameToHost(Name, false, Host)) return false;
+  // Opened for its attributes only: a link is followed, nothing waits, and
+  // a folder opens too (and is then no regular file).
+  HANDLE H = SysCreateFileW(LongPath(Host).c_str(), static_cast<DWORD>(FILE_READ_ATTRIBUTES),
+                            static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
+                            static_cast<LPSECURITY_ATTRIBUTES>(nullptr), static_cast<DWORD>(OPEN_EXISTING),
+                            static_cast<DWORD>(FILE_FLAG_BACKUP_SEMANTICS), static_cast<HANDLE>(nullptr));
+  if (H == INVALID_HANDLE_VALUE) return false;
+  bool Ok = HostState(reinterpret_cast<THostFile>(H), State);
+  SysCloseHandle(H);
+  return Ok;
+}
+
+bool FileIsRegular(const char *Name) {
+  TFileState State;
+  return FileState(Name, State) && State.Regular;
 }
 
 bool FileRemove(const char *Name) {
@@ -95,8 +116,11 @@ TFileLock FileLock(const char *Name, void (*Waiting)()) {
                        static_cast<DWORD>(OPEN_EXISTING), Flags, static_cast<HANDLE>(nullptr));
   if (H == INVALID_HANDLE_VALUE) return NO_FILE_LOCK;
   BY_HANDLE_FILE_INFORMATION Info;
+  // A second name of the file (a hard link) would make whatever ends up
+  // writing to the lock file write to that other file too.
   bool Ok = SysGetFileInformationByHandle(H, &Info) &&
-            !(Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+            !(Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+            Info.nNumberOfLinks == 1;
   OVERLAPPED Ov{};
   if (Ok && !SysLockFileEx(H, static_cast<DWORD>(LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY), static_cast<DWORD>(0),
                            static_cast<DWORD>(1), static_cast<DWORD>(0), &Ov)) {

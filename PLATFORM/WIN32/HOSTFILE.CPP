@@ -24,7 +24,8 @@ THostFile HostOpen(const std::string &HostName, THostMode Mode, bool NoLink) {
     case HOST_NEW: Access = GENERIC_WRITE; Disposition = CREATE_NEW; break;
   }
   // A reparse point (a link, a junction) is opened itself, never followed,
-  // and then refused; a file to be emptied is emptied only after that test.
+  // and then refused, as is a file of more than one name (a hard link); a
+  // file to be emptied is emptied only after that test.
   bool Empty = false;
   if (NoLink || Mode == HOST_NEW) {
     Flags |= FILE_FLAG_OPEN_REPARSE_POINT;
@@ -41,7 +42,7 @@ THostFile HostOpen(const std::string &HostName, THostMode Mode, bool NoLink) {
     BY_HANDLE_FILE_INFORMATION Info;
     if (!SysGetFileInformationByHandle(H, &Info) ||
         (Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-        (Empty && !SysSetEndOfFile(H))) {
+        Info.nNumberOfLinks > 1 || (Empty && !SysSetEndOfFile(H))) {
       SysCloseHandle(H);
       return NO_HOST_FILE;
     }
@@ -74,6 +75,30 @@ bool HostSize(THostFile File, long long &Size) {
   LARGE_INTEGER S;
   if (!SysGetFileSizeEx(Handle(File), &S)) return false;
   Size = S.QuadPart;
+  return true;
+}
+
+bool HostState(THostFile File, TFileState &State) {
+  // A device or a pipe: no file of a disk, and nothing more to tell (Wine
+  // answers no more for them either).
+  if (SysGetFileType(Handle(File)) != FILE_TYPE_DISK) {
+    State = TFileState();
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION Info;
+  FILE_BASIC_INFO Basic;
+  if (!SysGetFileInformationByHandle(Handle(File), &Info) ||
+      !SysGetFileInformationByHandleEx(Handle(File), FileBasicInfo, static_cast<LPVOID>(&Basic),
+                                       static_cast<DWORD>(sizeof Basic)))
+    return false;
+  State.Regular = !(Info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+  State.Device = Info.dwVolumeSerialNumber;
+  State.Inode = static_cast<unsigned long long>(Info.nFileIndexHigh) << 32 | Info.nFileIndexLow;
+  State.Links = Info.nNumberOfLinks;
+  State.Size = static_cast<long long>(Info.nFileSizeHigh) << 32 | Info.nFileSizeLow;
+  // 100-nanosecond intervals, in nanoseconds.
+  State.Modified = Basic.LastWriteTime.QuadPart * 100;
+  State.Changed = Basic.ChangeTime.QuadPart * 100;
   return true;
 }
 

@@ -1,10 +1,13 @@
 #include "PLATFORM/PROCESS.H"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "WIDE.H"
@@ -35,6 +38,30 @@ std::string OwnPath;
 
 }  // namespace
 
+void ProcessOpenStandardFiles() {
+  // The system's standard handles, which the console and standard output
+  // write to.
+  const DWORD Which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int I = 0; I < 3; ++I) {
+    HANDLE H = GetStdHandle(Which[I]);
+    if (H != nullptr && H != INVALID_HANDLE_VALUE && (GetFileType(H) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR))
+      continue;
+    HANDLE Null = CreateFileW(L"NUL", I == 0 ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Null == INVALID_HANDLE_VALUE || !SetStdHandle(Which[I], Null)) _exit(1);
+  }
+  // The C runtime's descriptors 0 to 2, which a later _open would take.
+  for (int Fd = 0; Fd <= 2; ++Fd) {
+    if (_get_osfhandle(Fd) != static_cast<intptr_t>(-1) && _get_osfhandle(Fd) != static_cast<intptr_t>(-2)) continue;
+    int Null = _open("NUL", Fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (Null < 0) _exit(1);
+    if (Null != Fd) {
+      if (_dup2(Null, Fd) != 0) _exit(1);
+      _close(Null);
+    }
+  }
+}
+
 const char *ProcessGetEnv(const char *Name) {
   // The environment in UTF-8, each value kept for the life of the program.
   static std::map<std::string, std::string> Values;
@@ -53,6 +80,10 @@ const char *ProcessOwnPath(const char *Argv0) {
   Path.resize(N);
   OwnPath = Narrow(Path);
   return OwnPath.c_str();
+}
+
+void ProcessSleep(int Milliseconds) {
+  if (Milliseconds > 0) Sleep(static_cast<DWORD>(Milliseconds));
 }
 
 long ProcessClockTicks() { return static_cast<long>((Now() - Start) * 18.2); }

@@ -54,6 +54,10 @@ inline NTSTATUS NTAPI NtdllQueryDirectoryFile(HANDLE Dir, HANDLE Event, PIO_APC_
   X(SetEndOfFile, "SetEndOfFile", BOOL, (HANDLE File), SetEndOfFile(File))                                  \
   X(GetFileInformationByHandle, "GetFileInformationByHandle", BOOL,                                         \
     (HANDLE File, LPBY_HANDLE_FILE_INFORMATION Info), GetFileInformationByHandle(File, Info))               \
+  X(GetFileInformationByHandleEx, "GetFileInformationByHandleEx", BOOL,                                     \
+    (HANDLE File, FILE_INFO_BY_HANDLE_CLASS Class, LPVOID Info, DWORD Size),                                \
+    GetFileInformationByHandleEx(File, Class, Info, Size))                                                  \
+  X(GetFileType, "GetFileType", DWORD, (HANDLE File), GetFileType(File))                                    \
   X(GetFileAttributesW, "GetFileAttributesW", DWORD, (LPCWSTR Name), GetFileAttributesW(Name))              \
   X(SetFileAttributesW, "SetFileAttributesW", BOOL, (LPCWSTR Name, DWORD Attributes),                     \
     SetFileAttributesW(Name, Attributes))                                                                   \

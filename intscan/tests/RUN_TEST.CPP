@@ -1,5 +1,6 @@
 // Whole runs of intscan.
 #include <cstdint>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <csignal>
@@ -412,6 +413,184 @@ TEST_F(IntScanRun, RealListWhenPresent) {
     std::size_t SeparatorStart = List.rfind('\n', TitleStart - 2) + 1;
     ASSERT_EQ(List.compare(SeparatorStart, 8, "--------"), 0) << N;
   }
+}
+
+// A closed standard output (intscan >&-) or any other closed standard
+// descriptor is not taken by the lock file or the log: the rows go nowhere.
+TEST_F(IntScanRun, ClosedStandardDescriptorsAreNotTakenByFiles) {
+  // Rows enough to be written out while the lock is held.
+  std::string Many;
+  for (int I = 0; I < 3000; ++I) Many += "--------D-2101----\r\nINT 21 - entry\r\n";
+  WriteFile(Root + "/intlist/INTERRUP.LST", Many);
+  const std::string Log =
+      "KARVO 2.0. Debugging file\r\n-------------------------\r\n\r\nInitialisation...\r\n";
+  for (const char *Closed : {">&-", "<&- >&- 2>&-", "2>&-", "<&- >&-"}) {
+    SCOPED_TRACE(Closed);
+    RemoveFile(Root + "/intlist/INTERRUP.IDX");
+    std::string Command = "KARVOPATH='" + Root + "' KARVO_DRIVES='" + Drives + "' LANG=C '" + INTSCAN_PATH + "' " +
+                          Closed + (std::string(Closed).find("2>") == std::string::npos ? " 2>/dev/null" : "");
+    int Status = std::system(Command.c_str());
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    EXPECT_EQ(ReadFile(Root + "/intlist/INTERRUP.LCK").size(), 0u) << "the lock file holds nothing";
+    EXPECT_EQ(Index().size(), 4 + 3000 * 105u);
+    EXPECT_EQ(ReadFile(Drives + "/drive_c/DEBUG.TXT").substr(0, Log.size()), Log);
+    EXPECT_EQ(ReadFile(Drives + "/drive_c/DEBUG.TXT").find("Building"), std::string::npos);
+  }
+}
+
+// A list that is no regular file never ends or never answers: it is refused,
+// naming the list, before the lock is taken.
+TEST_F(IntScanRun, AListThatIsNoRegularFileIsRefusedBeforeTheLock) {
+  const std::string Dir = Root + "/intlist/", List = Dir + "INTERRUP.LST";
+  MakeDir(Root + "/folder");
+  ASSERT_EQ(mkfifo((Root + "/fifo").c_str(), 0600), 0);
+  struct {
+    const char *What;
+    std::string Target;  // the list is a link to it; empty: a folder, or a FIFO
+    bool Fifo;
+  } Cases[] = {
+      {"a folder", "", false},          {"a FIFO", "", true},
+      {"a link to /dev/zero", "/dev/zero", false}, {"a link to /dev/urandom", "/dev/urandom", false},
+      {"a link to a folder", Root + "/folder", false}, {"a link to a FIFO", Root + "/fifo", false},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    ASSERT_EQ(std::system(("rm -rf '" + Dir + "'*").c_str()), 0);
+    if (!Case.Target.empty()) ASSERT_EQ(symlink(Case.Target.c_str(), List.c_str()), 0);
+    else if (Case.Fifo) ASSERT_EQ(mkfifo(List.c_str(), 0600), 0);
+    else ASSERT_TRUE(MakeDir(List));
+    WriteFile(Dir + "INTERRUP.IDX", "old index");
+    TRunResult R = Run();
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_NE(R.Out.find("IntList File  : " + Karvo() + "INTLIST/INTERRUPT.LST\n"), std::string::npos)
+        << "the list is named";
+    EXPECT_NE(R.Err.find("Fatal system error\nThe interrupt list is not a regular file\n"), std::string::npos) << R.Err;
+    EXPECT_EQ(Index(), "old index");
+    EXPECT_FALSE(FileExists(Dir + "INTERRUP.LCK")) << "refused before the lock";
+    EXPECT_FALSE(FileExists(Dir + "INTERRUP.$$$"));
+  }
+}
+
+// A file of two names is a link: the log that is another file's second name
+// is not written, the lock file that is one is refused.
+TEST_F(IntScanRun, HardLinksAreLinks) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", TwoEntries);
+  WriteFile(Root + "/victim", "precious");
+  ASSERT_TRUE(MakeDir(Drives + "/drive_c"));
+  ASSERT_EQ(link((Root + "/victim").c_str(), (Drives + "/drive_c/DEBUG.TXT").c_str()), 0);
+  TRunResult R = Run();
+  EXPECT_EQ(R.ExitCode, 0) << "the run goes on without a log";
+  EXPECT_EQ(ReadFile(Root + "/victim"), "precious");
+  EXPECT_EQ(Index().size(), 4 + 2 * 105u);
+
+  WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+  ASSERT_TRUE(RemoveFile(Root + "/intlist/INTERRUP.LCK"));
+  ASSERT_EQ(link((Root + "/victim").c_str(), (Root + "/intlist/INTERRUP.LCK").c_str()), 0);
+  R = Run();
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_NE(R.Err.find("Fatal system error\nImpossible to open a disk file\n"), std::string::npos) << R.Err;
+  EXPECT_EQ(ReadFile(Root + "/victim"), "precious");
+  EXPECT_EQ(Index(), "old index");
+  EXPECT_FALSE(FileExists(Root + "/intlist/INTERRUP.$$$"));
+}
+
+// A run whose standard output is read slowly, so that the list can be
+// changed while it is scanned: it waits in a write of its rows.
+class IntScanChanged : public IntScanRun {
+ protected:
+  int Pid = -1, OutFd = -1;
+  std::string Out;
+  static std::string Version(int N) {
+    std::string List;
+    for (int I = 0; I < N; ++I) List += "a line added at the start\r\n";
+    for (int I = 0; I < 40000; ++I)
+      List += "--------D-21" + std::to_string(10 + I % 80) + "----\r\nINT 21 - entry " + std::to_string(I) + "\r\nbody\r\n";
+    return List;
+  }
+  void Start() {
+    TRunOptions O;
+    O.Env["KARVOPATH"] = Root;
+    O.Env["KARVO_DRIVES"] = Drives;
+    O.Env["LANG"] = "C";
+    Pid = StartProgram(INTSCAN_PATH, O, OutFd);
+  }
+  // Reads until Count more bytes came after the Nth "reading it again" (or
+  // the end).
+  void ReadOn(int Nth, std::size_t Count) {
+    char Buf[65536];
+    for (;;) {
+      std::size_t From = 0;
+      for (int I = 0; I < Nth && From != std::string::npos; ++I) {
+        From = Out.find("reading it again", From);
+        if (From != std::string::npos) ++From;
+      }
+      if (From != std::string::npos && Out.size() >= From + Count) return;
+      ssize_t N = read(OutFd, Buf, sizeof Buf);
+      if (N <= 0) return;
+      Out.append(Buf, static_cast<std::size_t>(N));
+    }
+  }
+  int Finish() {
+    ReadOn(1000, 0);
+    close(OutFd);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+  void Change(const std::string &List, bool ByRename) {
+    const std::string Name = Root + "/intlist/INTERRUP.LST";
+    if (!ByRename) {
+      // In place, in one write over the old bytes (each version is longer
+      // than the one before): a build never finds the list empty or half
+      // written, states of the file that a build may well index.
+      int Fd = open(Name.c_str(), O_WRONLY);
+      ASSERT_GE(Fd, 0);
+      ASSERT_EQ(write(Fd, List.data(), List.size()), static_cast<ssize_t>(List.size()));
+      close(Fd);
+      return;
+    }
+    WriteFile(Name + ".new", List);
+    ASSERT_EQ(rename((Name + ".new").c_str(), Name.c_str()), 0);
+  }
+};
+
+// The list changed while it was read: the build starts again from the new
+// list, and the index in place is the index of that list alone.
+TEST_F(IntScanChanged, AListChangedDuringTheScanIsReadAgain) {
+  for (bool ByRename : {false, true}) {
+    SCOPED_TRACE(ByRename ? "replaced by a rename" : "rewritten in place");
+    Out.clear();
+    WriteFile(Root + "/intlist/INTERRUP.LST", Version(0));
+    WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+    Start();
+    ReadOn(0, 200000);
+    Change(Version(7), ByRename);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_NE(Out.find("The interrupt list changed while it was read: reading it again...\n"), std::string::npos);
+    EXPECT_NE(Out.find("Index build successfully. 40000 entries found"), std::string::npos);
+    std::string Built = Index();
+    ASSERT_EQ(Run().ExitCode, 0);
+    EXPECT_EQ(Built, Index()) << "the index of the new list, as a build of it alone gives it";
+  }
+}
+
+// A list that changes during every read is given up: the old index stays.
+TEST_F(IntScanChanged, AListThatKeepsChangingIsGivenUp) {
+  WriteFile(Root + "/intlist/INTERRUP.LST", Version(0));
+  WriteFile(Root + "/intlist/INTERRUP.IDX", "old index");
+  Start();
+  for (int Nth = 0; Nth < 3; ++Nth) {
+    ReadOn(Nth, 200000);
+    Change(Version(Nth + 1), false);
+  }
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(Out.find("Index build successfully"), std::string::npos);
+  EXPECT_NE(Out.find("reading it again"), Out.rfind("reading it again")) << "read three times";
+  EXPECT_EQ(Index(), "old index");
+  EXPECT_FALSE(FileExists(Root + "/intlist/INTERRUP.$$$"));
+  TRunResult R = Run();
+  EXPECT_EQ(R.ExitCode, 0) << "a list that stays still builds";
 }
 
 }  // namespace

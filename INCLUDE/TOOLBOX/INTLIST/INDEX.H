@@ -4,6 +4,7 @@
 
 #include "COMMON/TYPES.H"
 #include "MECANISM/DISK.H"
+#include "PLATFORM/FILESTATE.H"
 
 struct TIntListIDX {
   int32 Position;     // offset in the list of the line after the title
@@ -61,8 +62,29 @@ void DoneIDX();
 // lets it go too, however it ends. The new index, INTERRUPT.$$$, is only
 // ever written, removed or renamed by the build that holds the lock.
 
-// The code of a list too large for the 32-bit positions of its index.
-const int16 ERR_LIST_TOO_LARGE = 300;
+// The codes of the list, whose texts the module registers on their first
+// use: a list too large for the 32-bit positions of its index, a list that
+// is not a regular file (a folder, a device, a FIFO, a link to one of them),
+// a list that changed during each of the builds that read it.
+const int16 ERR_LIST_TOO_LARGE = 300;  // "Interrupt list of 2 GiB or more: too large for its index"
+const int16 ERR_LIST_NOT_PLAIN = 301;  // "The interrupt list is not a regular file"
+const int16 ERR_LIST_CHANGED = 302;    // "The interrupt list kept changing while it was read"
+
+// Sets Code, one of the three above, when Error is 0, registering the
+// module's message handler on its first use.
+void SetIntListError(int16 Code);
+
+// ERR_LIST_NOT_PLAIN when Name stands for anything but a regular file, a
+// link followed; a missing list is left to its open to report. Nothing is
+// opened, so nothing waits.
+void CheckIntListPlain(const char *Name);
+
+// Opens the list Name for a build, as a text file, and gives the state of
+// the file opened (see PLATFORM/FILESTATE.H), to be compared with its state
+// after the scan. Null, with Error set and nothing left open, when it
+// cannot be opened (ERR_DISK_OPEN) or is not a regular file
+// (ERR_LIST_NOT_PLAIN): the open never waits, not even for a FIFO.
+TDisk *OpenIntList(char *Name, TFileState &State);
 
 // The list's positions must fit the index's signed 32-bit ones: a list of
 // 2 GiB or more sets ERR_LIST_TOO_LARGE ("Interrupt list of 2 GiB or more:
@@ -96,5 +118,9 @@ void CommitIDX(TDisk *FileIDX, int32 Count);
 // Closes and removes the new index (deleting FileIDX) and lets the lock go,
 // whatever Error holds, which keeps its value.
 void AbandonIDX(TDisk *FileIDX);
+
+// The same, but the lock stays held: the build starts again with CreateIDX
+// (from a list that changed while it was read).
+void DropIDX(TDisk *FileIDX);
 
 #endif

@@ -25,12 +25,17 @@ const char LOCK_FILE[] = "INTERRUPT.LCK";
 // The lock while a build holds it.
 TFileLock IndexLock = NO_FILE_LOCK;
 
-const char *const Messages[1] = {"Interrupt list of 2 GiB or more: too large for its index"};
+// The texts of the module's codes, from ERR_LIST_TOO_LARGE on.
+const char *const Messages[3] = {
+    "Interrupt list of 2 GiB or more: too large for its index",
+    "The interrupt list is not a regular file",
+    "The interrupt list kept changing while it was read",
+};
 bool HandlerAdded = false;
 
 boolean ErrorMessages(char *Message) {
-  if (Error != ERR_LIST_TOO_LARGE) return FALSE;
-  std::strcpy(Message, Messages[0]);
+  if (Error < ERR_LIST_TOO_LARGE || Error > ERR_LIST_CHANGED) return FALSE;
+  std::strcpy(Message, Messages[Error - ERR_LIST_TOO_LARGE]);
   return TRUE;
 }
 
@@ -214,6 +219,33 @@ void DoneIDX() {
   FileIDX = nullptr;
 }
 
+void SetIntListError(int16 Code) {
+  if (!HandlerAdded) {
+    AddErrorHandler(ErrorMessages);
+    HandlerAdded = true;
+  }
+  if (Error == 0) Error = Code;
+}
+
+void CheckIntListPlain(const char *Name) {
+  if (Error != 0) return;
+  TFileState State;
+  if (FileState(Name, State) && !State.Regular) SetIntListError(ERR_LIST_NOT_PLAIN);
+}
+
+TDisk *OpenIntList(char *Name, TFileState &State) {
+  if (Error != 0) return nullptr;
+  TDisk *List = new TDisk(Name, DISK_READ | DISK_TEXT);
+  if (Error == 0 && !StreamState(List->FileHandle, State)) Error = ERR_DISK_OPEN;
+  if (Error == 0 && !State.Regular) SetIntListError(ERR_LIST_NOT_PLAIN);
+  if (Error == 0) return List;
+  int16 Pending = Error;
+  Error = 0;
+  delete List;
+  Error = Pending;
+  return nullptr;
+}
+
 void CheckIntListSize(TDisk &List) {
   if (Error != 0) return;
   long long Size = 0;
@@ -222,11 +254,7 @@ void CheckIntListSize(TDisk &List) {
     return;
   }
   if (Size <= MAX_LIST_SIZE) return;
-  if (!HandlerAdded) {
-    AddErrorHandler(ErrorMessages);
-    HandlerAdded = true;
-  }
-  if (Error == 0) Error = ERR_LIST_TOO_LARGE;
+  SetIntListError(ERR_LIST_TOO_LARGE);
 }
 
 void LockIDX(PWaiting Waiting) {
@@ -282,13 +310,17 @@ void CommitIDX(TDisk *Built, int32 Count) {
   Unlock();
 }
 
-void AbandonIDX(TDisk *Built) {
+void DropIDX(TDisk *Built) {
   int16 Pending = Error;
   Error = 0;
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, NEW_INDEX_FILE);
   delete Built;  // closes it, whatever the close says: the file goes anyway
   if (Name[0] != '\0') (void)FileRemovePlain(Name);
-  Unlock();
   Error = Pending;
+}
+
+void AbandonIDX(TDisk *Built) {
+  DropIDX(Built);
+  Unlock();
 }
