@@ -262,6 +262,65 @@ void EndAnswer() {
   ProcessExit(EXIT_FOUND);
 }
 
+// The lines that answer O through the index, every byte from one version of
+// the list: false when the list changed while they were read. A failure or
+// nothing found ends the run.
+bool AnswerFromIndex(const TOptions &O, const char *ListName, const char *IndexName, std::vector<std::string> &Lines) {
+  TIntListFiles Files;  // a failure ends the run with it open: the platform closes its streams
+  std::string Why;
+  if (!Files.Open(ListName, IndexName, Why)) {
+    if (Why == CHANGED) return false;
+    Fail(Why);
+  }
+  auto Keep = [&Lines](const std::string &L) { Lines.push_back(L); };
+  if (O.HaveRef && O.Ref.Kind == REF_TABLE) {
+    bool ReadFailed = false;
+    if (!Files.TableLines(O.Ref.Table, Keep, &ReadFailed)) {
+      if (!Files.Unchanged()) return false;
+      if (ReadFailed) Fail("cannot read the interrupt list " + Files.ListHost());
+      Fail("no table " + O.Ref.Text, EXIT_NOTHING);
+    }
+    return Files.Unchanged();
+  }
+  TAnswer Answer;
+  TLookupStatus S = FindEntries(Files, O.HaveRef ? &O.Ref : nullptr, O.Filter, O.Show, Answer, Why);
+  if (S != LOOKUP_FOUND && !Files.Unchanged()) return false;
+  if (S == LOOKUP_STALE || S == LOOKUP_FAILED) Fail(Why);
+  // A search looks in the companion lists too, after the interrupt list.
+  std::vector<std::string> CompanionLines;
+  if (!O.HaveRef && !O.Filter.Words.empty()) {
+    std::string CompanionWhy;
+    TLookupStatus C = SearchCompanions(O.Filter, O.Show, CompanionLines, CompanionWhy);
+    if (C == LOOKUP_FAILED) Fail(CompanionWhy);
+    if (C == LOOKUP_FOUND && S == LOOKUP_NOTHING) S = LOOKUP_FOUND;
+  }
+  if (S == LOOKUP_NOTHING) {
+    if (O.HaveRef) Fail("no entry for " + CutForMessage(O.Ref.Text), EXIT_NOTHING);
+    if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Search), EXIT_NOTHING);
+    Fail("no entry", EXIT_NOTHING);
+  }
+  bool First = true;
+  for (const TFound &F : Answer.Full) {
+    if (!First) Lines.push_back("");
+    First = false;
+    Lines.push_back(EntryRow(F));
+    if (!Files.EntryLines(F, Keep)) {
+      if (!Files.Unchanged()) return false;
+      Fail("cannot read the interrupt list " + Files.ListHost());
+    }
+  }
+  if (!Answer.Full.empty() && !Answer.Rows.empty()) Lines.push_back("");
+  TFound Row;
+  for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
+    if (!AnswerRow(Files, Answer, I, Row)) Fail("cannot read the index " + Files.IndexHost());
+    Lines.push_back(EntryRow(Row));
+  }
+  if (!CompanionLines.empty() && (!Answer.Full.empty() || !Answer.Rows.empty()) && O.Show == SHOW_ALL_FULL)
+    Lines.push_back("");
+  Lines.insert(Lines.end(), CompanionLines.begin(), CompanionLines.end());
+  return Files.Unchanged();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -280,55 +339,17 @@ int main(int argc, char **argv) {
   if (!O.Html.empty()) WriteHtml(O.Html);
   if (!O.Companion.empty()) ShowCompanion(O);
 
-  TIntListFiles Files;  // a failure ends the run with it open: the platform closes its streams
-  std::string Why;
-  if (!Files.Open(ListName, IndexName, Why)) Fail(Why);
-
-  if (O.HaveRef && O.Ref.Kind == REF_TABLE) {
-    // A table is read whole before any of it is shown.
-    std::vector<std::string> Lines;
-    bool ReadFailed = false;
-    if (!Files.TableLines(O.Ref.Table, [&Lines](const std::string &L) { Lines.push_back(L); }, &ReadFailed)) {
-      if (ReadFailed) Fail("cannot read the interrupt list " + Files.ListHost());
-      Fail("no table " + O.Ref.Text, EXIT_NOTHING);
-    }
-    StartPager(O);
-    for (const std::string &L : Lines) WriteLine(L);
-  } else {
-    TAnswer Answer;
-    TLookupStatus S = FindEntries(Files, O.HaveRef ? &O.Ref : nullptr, O.Filter, O.Show, Answer, Why);
-    if (S == LOOKUP_STALE || S == LOOKUP_FAILED) Fail(Why);
-    // A search looks in the companion lists too, after the interrupt list.
-    std::vector<std::string> CompanionLines;
-    if (!O.HaveRef && !O.Filter.Words.empty()) {
-      std::string CompanionWhy;
-      TLookupStatus C = SearchCompanions(O.Filter, O.Show, CompanionLines, CompanionWhy);
-      if (C == LOOKUP_FAILED) Fail(CompanionWhy);
-      if (C == LOOKUP_FOUND && S == LOOKUP_NOTHING) S = LOOKUP_FOUND;
-    }
-    if (S == LOOKUP_NOTHING) {
-      if (O.HaveRef) Fail("no entry for " + CutForMessage(O.Ref.Text), EXIT_NOTHING);
-      if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Search), EXIT_NOTHING);
-      Fail("no entry", EXIT_NOTHING);
-    }
-    StartPager(O);
-    bool First = true;
-    for (const TFound &F : Answer.Full) {
-      if (!First) OutWriteText("\n");
-      First = false;
-      WriteLine(EntryRow(F));
-      if (!Files.EntryLines(F, [](const std::string &L) { WriteLine(L); })) Fail("cannot read the interrupt list " + Files.ListHost());
-    }
-    if (!Answer.Full.empty() && !Answer.Rows.empty()) OutWriteText("\n");
-    TFound Row;
-    for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
-      if (!AnswerRow(Files, Answer, I, Row)) Fail("cannot read the index " + Files.IndexHost());
-      WriteLine(EntryRow(Row));
-    }
-    if (!CompanionLines.empty() && (!Answer.Full.empty() || !Answer.Rows.empty()) && O.Show == SHOW_ALL_FULL)
-      OutWriteText("\n");
-    for (const std::string &L : CompanionLines) WriteLine(L);
+  // The answer is read whole from one version of the list before any of it
+  // is shown; a list changed while it was read is read again.
+  std::vector<std::string> Lines;
+  bool Answered = false;
+  for (int Try = 0; Try < 3 && !Answered; ++Try) {
+    Lines.clear();
+    Answered = AnswerFromIndex(O, ListName, IndexName, Lines);
   }
+  if (!Answered) Fail(CHANGED);
+  StartPager(O);
+  for (const std::string &L : Lines) WriteLine(L);
 
   DoneBasic();
   DoneError();

@@ -1002,17 +1002,27 @@ bool BuildSite(const std::string &Dir, std::string &Why) {
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, INTLIST_LIST_FILE);
   TListText Text;
-  if (Name[0] == '\0' || !Text.Load(Name)) {
+  TListLoad Got = Name[0] == '\0' ? LIST_MISSING : Text.Read(Name);
+  if (Got != LIST_READ) {
     std::string Host;
     if (!DosNameToHost(Name, false, Host)) Host = Name;
-    Why = "no interrupt list " + Host;
+    Why = ListTrouble(Got, "interrupt list", Host);
     return false;
   }
   Lists.SetInterrupts(std::move(Text));
   for (int C = 0; C < COMPANION_COUNT; ++C) {
     IntListFileName(Name, COMPANION_LISTS[C].File);
     TListText Companion;
-    if (Name[0] != '\0' && Companion.Load(Name)) Lists.SetCompanion(C, std::move(Companion));
+    Got = Name[0] == '\0' ? LIST_MISSING : Companion.Read(Name);
+    if (Got == LIST_READ) {
+      Lists.SetCompanion(C, std::move(Companion));
+    } else if (Got != LIST_MISSING) {
+      // A companion list there that cannot be read is said, not left out.
+      std::string Host;
+      if (!DosNameToHost(Name, false, Host)) Host = Name;
+      Why = ListTrouble(Got, "companion list", Host);
+      return false;
+    }
   }
   std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
   return WriteSite(Lists, *Resolver, Dir, Why);

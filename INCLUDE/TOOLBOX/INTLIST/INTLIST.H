@@ -69,11 +69,16 @@ TListCheck CheckListEntry(TStream *Text, const TIntListIDX &Entry, char *Separat
 // the next entry asked for, which must stand after the one before.
 class TListWalk {
  public:
-  // Text: the list opened as text, at its start.
-  explicit TListWalk(TStream *List) : Text(List) {}
+  // Text: the list opened as text, at its start. A strict walk is asked
+  // for every entry of the list in turn: one that stands before the entry
+  // asked for is no record's, and the walk says LIST_DIFFERS.
+  explicit TListWalk(TStream *List, bool EveryEntry = false) : Text(List), Strict(EveryEntry) {}
   // As CheckListEntry; LIST_DIFFERS when no entry of the list has
   // Entry.Position (or it stands before the one checked last).
   TListCheck Check(const TIntListIDX &Entry, char *Separator, long &TitleStart);
+  // After the last entry asked for: LIST_MATCHES when the list holds no
+  // entry after it, LIST_DIFFERS when it does (an entry no record has).
+  TListCheck Finish();
   // Goes on from At, where the stream now stands: right after the title
   // line of an entry that was checked by its own place (CheckListEntry on
   // the same stream), so that the walk need not read what lies before.
@@ -84,6 +89,7 @@ class TListWalk {
 
  private:
   TStream *Text;
+  bool Strict;
   long Last = -1;       // Position of the last entry found
   bool Ended = false;   // the end of the list was reached
 };

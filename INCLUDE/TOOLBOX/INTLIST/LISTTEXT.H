@@ -34,10 +34,27 @@ struct TListTable {
   std::size_t Section = 0;
 };
 
+// How reading a list whole went.
+enum TListLoad {
+  LIST_READ,
+  LIST_MISSING,     // nothing of that name
+  LIST_NOT_PLAIN,   // a folder, a device, a FIFO...: never read
+  LIST_UNREADABLE,  // a read failed
+  LIST_CHANGING,    // it changed each time it was read
+};
+
+// The message of what went wrong: What is "interrupt list" or "companion
+// list", Host the file's host name.
+std::string ListTrouble(TListLoad Got, const std::string &What, const std::string &Host);
+
 class TListText {
  public:
-  // Reads the file Name (a DOS name, see PLATFORM/DOSNAME.H) whole. False
-  // when it cannot be read.
+  // Reads the file Name (a DOS name, see PLATFORM/DOSNAME.H) whole, as it
+  // stands at one moment: only a regular file, never more than its size
+  // when opened, and again when it changed while it was read (at most three
+  // times).
+  TListLoad Read(const std::string &Name);
+  // The same; false when it could not be read.
   bool Load(const std::string &Name);
   // Takes Bytes as the file's content.
   void SetBytes(std::string Bytes);

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "COMMON/TYPES.H"
+#include "PLATFORM/FILESTATE.H"
 #include "PLATFORM/STREAM.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 #include "TOOLBOX/INTLIST/INTLIST.H"
@@ -183,6 +184,9 @@ struct TFound {
 
 enum TLookupStatus { LOOKUP_FOUND, LOOKUP_NOTHING, LOOKUP_STALE, LOOKUP_FAILED };
 
+// The message of a list that changed while an answer was read from it.
+extern const char CHANGED[];
+
 // The list and its index, open for reading. Names are DOS names (see
 // PLATFORM/DOSNAME.H); messages name the host's files. The streams are
 // closed by the destructor, or by the platform at the program's end: never
@@ -208,7 +212,12 @@ class TIntListFiles {
   TListCheck Verify(int32 N, const TIntListIDX &Entry, TFound &Found);
 
   // Starts a walk through the list from its start (see TListWalk).
-  TListWalk Walk();
+  TListWalk Walk(bool EveryEntry = false);
+
+  // True while the list is the file it was when opened, of the same size
+  // and times: an answer read from it is from one version of the list.
+  // (CHANGED is the message when it is not.)
+  bool Unchanged();
 
   // Hands the lines of an entry to Line: from its title line as it stands
   // to the line before the next separator line. False on a read failure.
@@ -231,6 +240,7 @@ class TIntListFiles {
  private:
   long LineStartOfRaw(long At);  // the start of the line that holds byte At; -1: unreadable
   TStream *Text = nullptr, *Raw = nullptr, *Index = nullptr;
+  TFileState Opened;  // the list when it was opened
   int32 Entries = 0;
   long long ListSize = 0;
   std::string ListHostName, IndexHostName;

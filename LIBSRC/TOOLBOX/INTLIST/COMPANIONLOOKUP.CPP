@@ -5,7 +5,6 @@
 #include "TOOLBOX/INTLIST/COMPANION.H"
 #include "TOOLBOX/INTLIST/LISTTEXT.H"
 #include "PLATFORM/DOSNAME.H"
-#include "PLATFORM/FILEOPS.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
 namespace {
@@ -33,12 +32,12 @@ bool LoadList(int List, TListText &Text, std::string &Why, bool *Missing = nullp
     Why = std::string("the name of ") + COMPANION_LISTS[List].File + " does not fit";
     return false;
   }
-  if (Text.Load(Name)) return true;
-  long long Size = 0, Changed = 0;
-  if (Missing != nullptr) *Missing = !FileStamp(Name, Size, Changed);
+  TListLoad Got = Text.Read(Name);
+  if (Got == LIST_READ) return true;
+  if (Missing != nullptr) *Missing = Got == LIST_MISSING;
   std::string Host;
   if (!DosNameToHost(Name, false, Host)) Host = Name;
-  Why = "no companion list " + Host;
+  Why = ListTrouble(Got, "companion list", Host);
   return false;
 }
 

@@ -164,6 +164,21 @@ TListCheck CheckListEntry(TStream *Text, const TIntListIDX &Entry, char *Separat
   }
 }
 
+TListCheck TListWalk::Finish() {
+  char Separator[LINE_SIZE], Title[LINE_SIZE];
+  while (!Ended) {
+    StreamSkipLines(Text, LINE_SIZE, '-');
+    if (!ReadPiece(Text, Separator)) break;
+    if (!IsSeparatorLine(Separator) || Separator[SEPARATOR_CATEGORY] == INTLIST_NO_ENTRY) continue;
+    // An entry needs its title line: a separator line at the very end
+    // opens none.
+    if (ReadPiece(Text, Title)) return LIST_DIFFERS;
+    break;
+  }
+  Ended = true;
+  return StreamError(Text) ? LIST_READ_FAILED : LIST_MATCHES;
+}
+
 TListCheck TListWalk::Check(const TIntListIDX &Entry, char *Separator, long &TitleStart) {
   if (Entry.Position <= Last) return LIST_DIFFERS;
   char Title[LINE_SIZE];
@@ -178,7 +193,10 @@ TListCheck TListWalk::Check(const TIntListIDX &Entry, char *Separator, long &Tit
     if (!ReadPiece(Text, Title)) break;
     long At = StreamTell(Text);
     if (Start < 0 || At < 0) return LIST_READ_FAILED;
-    if (At < Entry.Position) continue;
+    if (At < Entry.Position) {
+      if (Strict) return LIST_DIFFERS;
+      continue;
+    }
     Last = At;
     TitleStart = Start;
     return Gives(Separator, Title, At, Entry) ? LIST_MATCHES : LIST_DIFFERS;

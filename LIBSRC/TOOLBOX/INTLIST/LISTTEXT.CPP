@@ -4,24 +4,47 @@
 #include <cstring>
 
 #include "TOOLBOX/INTLIST/CHARS.H"
+#include "PLATFORM/FILEOPS.H"
 #include "PLATFORM/STREAM.H"
 
-bool TListText::Load(const std::string &Name) {
-  TStream *Stream = StreamOpen(Name.c_str(), "rb");
-  if (Stream == nullptr) return false;
-  std::string Text;
-  char Block[65536];
-  for (;;) {
-    std::size_t Got = StreamRead(Block, sizeof Block, Stream);
-    Text.append(Block, Got);
-    if (Got < sizeof Block) break;
+TListLoad TListText::Read(const std::string &Name) {
+  // A list read while somebody rewrites it is read again, a few times.
+  for (int Try = 0; Try < 3; ++Try) {
+    if (!FileIsRegular(Name.c_str())) {
+      long long Size, Changed;
+      return FileStamp(Name.c_str(), Size, Changed) ? LIST_NOT_PLAIN : LIST_MISSING;
+    }
+    TStream *Stream = StreamOpen(Name.c_str(), "rb");
+    if (Stream == nullptr) return LIST_UNREADABLE;
+    TFileState Before, After;
+    if (!StreamState(Stream, Before) || !Before.Regular || Before.Size < 0) {
+      StreamClose(Stream);
+      return Before.Regular ? LIST_UNREADABLE : LIST_NOT_PLAIN;
+    }
+    // What the list held when it was opened, and nothing more: a file that
+    // grows while it is read is read again.
+    std::string Text;
+    Text.resize(static_cast<std::size_t>(Before.Size));
+    std::size_t Got = 0;
+    while (Got < Text.size()) {
+      std::size_t N = StreamRead(&Text[Got], Text.size() - Got, Stream);
+      if (N == 0) break;
+      Got += N;
+    }
+    char Extra;
+    bool More = StreamRead(&Extra, 1, Stream) == 1;
+    bool Failed = StreamError(Stream);
+    bool Same = StreamState(Stream, After) && SameFileState(Before, After) && Got == Text.size() && !More;
+    StreamClose(Stream);
+    if (Failed) return LIST_UNREADABLE;
+    if (!Same) continue;
+    SetBytes(std::move(Text));
+    return LIST_READ;
   }
-  bool Failed = StreamError(Stream);
-  StreamClose(Stream);
-  if (Failed) return false;
-  SetBytes(std::move(Text));
-  return true;
+  return LIST_CHANGING;
 }
+
+bool TListText::Load(const std::string &Name) { return Read(Name) == LIST_READ; }
 
 void TListText::SetBytes(std::string Text) {
   Bytes = std::move(Text);
@@ -143,4 +166,20 @@ void TListText::Split() {
       }
     }
   }
+}
+
+std::string ListTrouble(TListLoad Got, const std::string &What, const std::string &Host) {
+  switch (Got) {
+    case LIST_READ:
+      break;
+    case LIST_MISSING:
+      return "no " + What + " " + Host;
+    case LIST_NOT_PLAIN:
+      return "the " + What + " " + Host + " is no regular file";
+    case LIST_CHANGING:
+      return "the " + What + " " + Host + " changed each time it was read; try again";
+    case LIST_UNREADABLE:
+      return "cannot read the " + What + " " + Host;
+  }
+  return std::string();
 }

@@ -105,6 +105,12 @@ std::string HostName(const char *DosName) {
 
 const char REBUILD[] = "; run intscan to build it again";
 
+}  // namespace
+
+const char CHANGED[] = "the interrupt list changed while it was read; try again";
+
+namespace {
+
 // The value "4Ch" or "4C00h" of a reference, as typed, in upper case.
 bool TakeValue(const std::string &Text, std::size_t MaxDigits, std::string &Digits) {
   std::string T = Text;
@@ -388,6 +394,12 @@ bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::strin
     Why = "no interrupt list " + ListHostName;
     return false;
   }
+  // Only a regular file is read: a device or a FIFO would never end, or
+  // never begin.
+  if (!FileIsRegular(ListName)) {
+    Why = "the interrupt list " + ListHostName + " is no regular file";
+    return false;
+  }
   if (!FileStamp(IndexName, IndexSize, IndexChanged)) {
     Why = "no index " + IndexHostName + "; run intscan to build it";
     *Stale = true;
@@ -417,11 +429,29 @@ bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::strin
   }
   Text = StreamOpen(ListName, "rt");
   Raw = StreamOpen(ListName, "rb");
-  if (Text == nullptr || Raw == nullptr) {
+  TFileState RawState;
+  if (Text == nullptr || Raw == nullptr || !StreamState(Text, Opened) || !StreamState(Raw, RawState)) {
     Why = "cannot read the interrupt list " + ListHostName;
     return false;
   }
+  if (!Opened.Regular) {
+    Why = "the interrupt list " + ListHostName + " is no regular file";
+    return false;
+  }
+  // Both opens must have found the same file: one put in its place between
+  // them is a list that changed.
+  if (!SameFileState(Opened, RawState)) {
+    Why = CHANGED;
+    return false;
+  }
+  ListSize = Opened.Size;
   return true;
+}
+
+bool TIntListFiles::Unchanged() {
+  TFileState Now, RawNow;
+  return StreamState(Text, Now) && StreamState(Raw, RawNow) && SameFileState(Opened, Now) &&
+         SameFileState(Opened, RawNow);
 }
 
 bool TIntListFiles::Record(int32 N, TIntListIDX &Entry) {
@@ -444,9 +474,9 @@ TListCheck TIntListFiles::Verify(int32 N, const TIntListIDX &Entry, TFound &Foun
   return C;
 }
 
-TListWalk TIntListFiles::Walk() {
+TListWalk TIntListFiles::Walk(bool EveryEntry) {
   StreamSeek(Text, 0, 0);
-  return TListWalk(Text);
+  return TListWalk(Text, EveryEntry);
 }
 
 namespace {
@@ -647,13 +677,18 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
   };
 
   if (Ref == nullptr) {
-    // Every entry that Filter accepts, verified as the index is read.
-    TIntListFiles::TVerifier Verifier(Files);
+    // Every entry that Filter accepts. The walk goes through the whole list
+    // and checks every record against it in turn, so that a list that holds
+    // an entry its index has not is told, not answered from.
+    TListWalk Walk = Files.Walk(true);
     for (int32 N = 0; N < Files.Count(); ++N) {
       if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
-      if (!Filter.Accepts(Entry)) continue;
-      TListCheck C = Verifier.Check(N, Entry, Found);
+      TListCheck C = Walk.Check(Entry, Found.Separator, Found.TitleStart);
       if (C != LIST_MATCHES) return Failed(C);
+      if (!Filter.Accepts(Entry)) continue;
+      Found.Number = N;
+      Found.Entry = Entry;
+      Found.Key = TEntryKey();
       if (Show == SHOW_ALL_FULL) {
         TakeEntryKey(Found.Separator, Found.Key);
         Answer.Full.push_back(Found);
@@ -661,6 +696,8 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
         KeepRow(Answer, Found);
       }
     }
+    TListCheck C = Walk.Finish();
+    if (C != LIST_MATCHES) return Failed(C);
     return Answer.Full.empty() && Answer.Rows.empty() ? LOOKUP_NOTHING : LOOKUP_FOUND;
   }
 
