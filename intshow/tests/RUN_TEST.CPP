@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "COMMON/VERSION.H"
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include "TESTSUPPORT/RUN.H"
 
 namespace {
@@ -483,6 +487,23 @@ TEST_F(IntShow, AStaleOrDamagedIndexIsRefused) {
        },
        {"-l"}, "run intscan"},
 
+      // The whole list is walked for -s and -l: an entry that the index
+      // lacks is seen even where every record still matches.
+      {"-s, an entry added at the end, the time put back",
+       [](IntShow &T) {
+         WriteFile(T.ListPath(), ReadFile(T.ListPath()) + "--------D-2131----------------------\r\n"
+                                                          "INT 21 - DOS 2+ - GET VERSION AGAIN\r\n");
+         T.Age(T.ListPath(), -100);
+       },
+       {"-s", "version"}, "run intscan"},
+      {"-l, an entry added at the end, the time put back",
+       [](IntShow &T) {
+         WriteFile(T.ListPath(), ReadFile(T.ListPath()) + "--------D-2131----------------------\r\n"
+                                                          "INT 21 - DOS 2+ - GET VERSION AGAIN\r\n");
+         T.Age(T.ListPath(), -100);
+       },
+       {"-l"}, "run intscan"},
+
       {"no index", [](IntShow &T) { RemoveFile(T.IndexPath()); }, {"-l"}, "run intscan to build it"},
       {"no list", [](IntShow &T) { RemoveFile(T.ListPath()); }, {"-l"}, "no interrupt list"},
   };
@@ -500,6 +521,43 @@ TEST_F(IntShow, AStaleOrDamagedIndexIsRefused) {
     EXPECT_EQ(R.Out.find("QUIT"), std::string::npos) << "no wrong entry shown";
   }
 }
+
+#ifndef _WIN32
+// A list that is no regular file (a FIFO that nobody writes, a device that
+// never ends, a folder), itself or through a link, is refused with one line
+// that names it, by every way of reading it; nothing waits or grows.
+TEST_F(IntShow, AListThatIsNoRegularFileIsRefused) {
+  struct {
+    const char *What;
+    std::function<void(const std::string &)> Make;
+  } Kinds[] = {
+      {"a FIFO", [](const std::string &P) { ASSERT_EQ(mkfifo(P.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", [](const std::string &P) { ASSERT_EQ(symlink("/dev/zero", P.c_str()), 0); }},
+      {"a folder", [](const std::string &P) { ASSERT_TRUE(MakeDir(P)); }},
+  };
+  for (const auto &Kind : Kinds) {
+    for (std::vector<std::string> Args :
+         {std::vector<std::string>{"21", "4C"}, {"-s", "exit"}, {"-l"}, {"#01395"}, {"--html", Root + "/site"}}) {
+      SCOPED_TRACE(std::string(Kind.What) + ": " + Args[0]);
+      Build(List("\r\n"));
+      RemoveFile(ListPath());
+      Kind.Make(ListPath());
+      TRunResult R = Show(Args);
+      EXPECT_EQ(R.ExitCode, 2);
+      EXPECT_EQ(R.Out, "");
+      EXPECT_EQ(R.Err, "intshow: the interrupt list " + ListPath() + " is no regular file\n");
+      EXPECT_FALSE(FileExists(Root + "/site/index.html"));
+      if (rmdir(ListPath().c_str()) != 0) RemoveFile(ListPath());
+    }
+  }
+  // A companion list too.
+  Build(List("\r\n"));
+  ASSERT_EQ(mkfifo((Root + "/intlist/ports.lst").c_str(), 0644), 0);
+  TRunResult R = Show({"PORT", "60"});
+  EXPECT_EQ(R.ExitCode, 2);
+  EXPECT_EQ(R.Err, "intshow: the companion list " + Root + "/intlist/ports.lst is no regular file\n");
+}
+#endif
 
 // A file's name as the system has it: the root's name as KARVOPATH gives
 // it; below it, on Windows, the names the program forms (its file system
