@@ -18,6 +18,9 @@ const char *ProcessGetEnv(const char *Name);
 // system cannot tell.
 const char *ProcessOwnPath(const char *Argv0);
 
+// Waits Milliseconds (a signal may end the wait sooner).
+void ProcessSleep(int Milliseconds);
+
 // Clock ticks (18.2 a second) since the program started.
 long ProcessClockTicks();
 

@@ -105,18 +105,25 @@ class TRecordSum : public TDisk {
 
 void NoRow(const char *) {}
 
+// A list changed so recently is read a second time after this pause: a
+// writer still at work on it (one that emptied it and writes it block by
+// block) shows meanwhile.
+const int SETTLE_MS = 50;
+
 // Whether the index just built is the index of one version of the list:
 // the list read from Before to the end of the scan is still the file of its
 // name, of the same identity, size and times. When its last change is not
 // older than the new index (Birth, made before the list was opened), a
-// change during the scan could have left the times as they were: the list
-// is then scanned a second time, and must give the same records.
+// change during the scan could have left the times as they were (they are
+// kept at the pace of the system's clock tick): the list is then scanned a
+// second time, after a pause, and must give the same records.
 bool ListStayedTheSame(TDisk &List, char *Name, const TFileState &Before, const TFileState *Birth,
                        const TRecordSum &Scanned, int32 NEntries) {
   TFileState Now, Named;
   if (!StreamState(List.FileHandle, Now) || !SameFileState(Before, Now)) return false;
   if (!FileState(Name, Named) || !SameFileState(Before, Named)) return false;
   if (Birth != nullptr && Before.Changed < Birth->Modified && Before.Modified < Birth->Modified) return true;
+  ProcessSleep(SETTLE_MS);
   TRecordSum Again(nullptr);
   int32 Count = 0;
   List.Seek(0, 0);

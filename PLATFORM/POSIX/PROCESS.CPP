@@ -66,6 +66,14 @@ const char *ProcessOwnPath(const char *Argv0) {
 #endif
 }
 
+void ProcessSleep(int Milliseconds) {
+  if (Milliseconds <= 0) return;
+  timespec T{};
+  T.tv_sec = Milliseconds / 1000;
+  T.tv_nsec = static_cast<long>(Milliseconds % 1000) * 1000000L;
+  nanosleep(&T, nullptr);
+}
+
 long ProcessClockTicks() { return static_cast<long>((Now() - Start) * 18.2); }
 
 int ProcessRandom() {

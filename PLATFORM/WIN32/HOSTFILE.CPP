@@ -79,14 +79,19 @@ bool HostSize(THostFile File, long long &Size) {
 }
 
 bool HostState(THostFile File, TFileState &State) {
+  // A device or a pipe: no file of a disk, and nothing more to tell (Wine
+  // answers no more for them either).
+  if (SysGetFileType(Handle(File)) != FILE_TYPE_DISK) {
+    State = TFileState();
+    return true;
+  }
   BY_HANDLE_FILE_INFORMATION Info;
   FILE_BASIC_INFO Basic;
   if (!SysGetFileInformationByHandle(Handle(File), &Info) ||
       !SysGetFileInformationByHandleEx(Handle(File), FileBasicInfo, static_cast<LPVOID>(&Basic),
                                        static_cast<DWORD>(sizeof Basic)))
     return false;
-  State.Regular = SysGetFileType(Handle(File)) == FILE_TYPE_DISK &&
-                  !(Info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+  State.Regular = !(Info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
   State.Device = Info.dwVolumeSerialNumber;
   State.Inode = static_cast<unsigned long long>(Info.nFileIndexHigh) << 32 | Info.nFileIndexLow;
   State.Links = Info.nNumberOfLinks;

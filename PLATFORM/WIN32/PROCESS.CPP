@@ -82,6 +82,10 @@ const char *ProcessOwnPath(const char *Argv0) {
   return OwnPath.c_str();
 }
 
+void ProcessSleep(int Milliseconds) {
+  if (Milliseconds > 0) Sleep(static_cast<DWORD>(Milliseconds));
+}
+
 long ProcessClockTicks() { return static_cast<long>((Now() - Start) * 18.2); }
 
 int ProcessRandom() {

@@ -418,7 +418,10 @@ TEST_F(IntScanRun, RealListWhenPresent) {
 // A closed standard output (intscan >&-) or any other closed standard
 // descriptor is not taken by the lock file or the log: the rows go nowhere.
 TEST_F(IntScanRun, ClosedStandardDescriptorsAreNotTakenByFiles) {
-  WriteFile(Root + "/intlist/INTERRUP.LST", TwoEntries);
+  // Rows enough to be written out while the lock is held.
+  std::string Many;
+  for (int I = 0; I < 3000; ++I) Many += "--------D-2101----\r\nINT 21 - entry\r\n";
+  WriteFile(Root + "/intlist/INTERRUP.LST", Many);
   const std::string Log =
       "KARVO 2.0. Debugging file\r\n-------------------------\r\n\r\nInitialisation...\r\n";
   for (const char *Closed : {">&-", "<&- >&- 2>&-", "2>&-", "<&- >&-"}) {
@@ -429,8 +432,8 @@ TEST_F(IntScanRun, ClosedStandardDescriptorsAreNotTakenByFiles) {
     int Status = std::system(Command.c_str());
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
-    EXPECT_EQ(ReadFile(Root + "/intlist/INTERRUP.LCK"), "") << "the lock file holds nothing";
-    EXPECT_EQ(Index().size(), 4 + 2 * 105u);
+    EXPECT_EQ(ReadFile(Root + "/intlist/INTERRUP.LCK").size(), 0u) << "the lock file holds nothing";
+    EXPECT_EQ(Index().size(), 4 + 3000 * 105u);
     EXPECT_EQ(ReadFile(Drives + "/drive_c/DEBUG.TXT").substr(0, Log.size()), Log);
     EXPECT_EQ(ReadFile(Drives + "/drive_c/DEBUG.TXT").find("Building"), std::string::npos);
   }

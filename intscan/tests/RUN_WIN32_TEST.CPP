@@ -1,8 +1,12 @@
 // Whole runs of intscan as a Windows program.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <string>
 
+#include "PLATFORM/WIN32/WIDE.H"
 #include "TESTSUPPORT/RUN.H"
+#include "TESTSUPPORT/WIN32/HOST.H"
 
 namespace {
 
@@ -134,6 +138,55 @@ TEST_F(IntScanWin, ARealListWhenPresent) {
   std::string I = Index();
   EXPECT_EQ(I.substr(0, 4), std::string("\x31\x22\0\0", 4)) << "8,753 entries";
   EXPECT_EQ(I.size(), 4 + 8753 * 105u);
+}
+
+// A list that is no regular file is refused, naming the list, before the
+// lock is taken. Under Wine a host device or FIFO has no attributes, so its
+// name is not found at all: the run ends with "Impossible to open a disk
+// file" after the lock, but it ends, and the old index stays.
+TEST_F(IntScanWin, AListThatIsNoRegularFileIsRefused) {
+  struct {
+    const char *What;
+    const char *HostCommand;  // null: a folder
+  } Cases[] = {{"a folder", nullptr}, {"a link to /dev/zero", "ln -s /dev/zero"}, {"a FIFO", "mkfifo"}};
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    Root = MakeScratchDir("plain");
+    MakeDir(Root + "/INTLIST");
+    std::string List = Root + "/INTLIST/INTERRUP.LST";
+    if (Case.HostCommand == nullptr) {
+      ASSERT_TRUE(MakeDir(List));
+    } else {
+      if (!UnderWine()) continue;  // such files are made by the host's shell
+      std::string Command = Case.HostCommand;
+      ASSERT_EQ(RunOnHost(Command + " '" + HostPath(List) + "'"), 0);
+    }
+    WriteFile(Root + "/INTLIST/INTERRUP.IDX", "old index");
+    TRunResult R = Run();
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Out.find("Index build successfully"), std::string::npos);
+    EXPECT_EQ(Index(), "old index");
+    EXPECT_FALSE(FileExists(Root + "/INTLIST/INTERRUP.$$$"));
+    if (Case.HostCommand == nullptr) {
+      EXPECT_NE(R.Err.find("Fatal system error\nThe interrupt list is not a regular file\n"), std::string::npos)
+          << R.Err;
+      EXPECT_FALSE(FileExists(Root + "/INTLIST/INTERRUP.LCK")) << "refused before the lock";
+    }
+  }
+}
+
+// A lock file that is another file's second name is refused.
+TEST_F(IntScanWin, ALockFileOfTwoNamesIsRefused) {
+  WriteFile(Root + "/INTLIST/INTERRUP.LST", TwoEntries);
+  WriteFile(Root + "/INTLIST/INTERRUP.IDX", "old index");
+  WriteFile(Root + "/victim", "precious");
+  if (!CreateHardLinkW(LongPath(Root + "/INTLIST/INTERRUP.LCK").c_str(), LongPath(Root + "/victim").c_str(), nullptr))
+    GTEST_SKIP() << "this file system makes no hard links";
+  TRunResult R = Run();
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_NE(R.Err.find("Fatal system error\nImpossible to open a disk file\n"), std::string::npos) << R.Err;
+  EXPECT_EQ(ReadFile(Root + "/victim"), "precious");
+  EXPECT_EQ(Index(), "old index");
 }
 
 }  // namespace
