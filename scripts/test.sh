@@ -45,6 +45,9 @@ cmake -S . -B build -DKARVO_TESTS=ON -DKARVO_SANITIZE=OFF -DKARVO_FUZZ=OFF >/dev
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --no-tests=error)
 
+echo "== builds while editors change the list, with kill -9 (bench/stress.py, intscan alone)"
+python3 bench/stress.py --seconds 20 --readers 0
+
 echo "== the offline site in a real browser (headless Chromium, its screenshot in build/browser-test)"
 need_packages chromium python3-websocket
 /usr/bin/python3 intshow/tests/SITE/browser_test.py build/intshow/intshow build/browser-test
