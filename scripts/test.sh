@@ -2,7 +2,8 @@
 # Builds and runs every test: short fuzzing runs of the list scan, the
 # reader, the reference parser and the site writer (clang, libFuzzer), the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# whole suite in a plain build, the manual pages through mandoc's checks,
+# whole suite in a plain build, a short stress run of builds while editors
+# change the list, the manual pages through mandoc's checks,
 # the Debian package installed, tried and removed again, then the Windows
 # build and its suite under Wine.
 set -euo pipefail
