@@ -7,8 +7,8 @@
 #include "COMMON/ERROR.H"
 #include "COMMON/VERSION.H"
 #include "PLATFORM/CONSOLE.H"
-#include "PLATFORM/PROCESS.H"
 #include "PLATFORM/FILEOPS.H"
+#include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
 #include "PLATFORM/STREAM.H"
 #include "SCAN.H"
@@ -183,7 +183,7 @@ int main(int argc, char **argv) {
     bool HasBirth = StreamState(FileIDX->FileHandle, Birth);
     TFileState Before;
     TDisk *File = OpenIntList(FileName, Before);
-    CheckIntListSize(*File);  // its positions must fit the index's
+    if (File != nullptr) CheckIntListSize(*File);  // its positions must fit the index's
     if (Error != 0) {
       delete File;
       AbandonIDX(FileIDX);

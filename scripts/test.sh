@@ -2,7 +2,8 @@
 # Builds and runs every test: short fuzzing runs of the list scan, the
 # reader, the reference parser and the site writer (clang, libFuzzer), the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# whole suite in a plain build, the manual pages through mandoc's checks,
+# whole suite in a plain build, a short stress run of builds while editors
+# change the list, the manual pages through mandoc's checks,
 # the Debian package installed, tried and removed again, then the Windows
 # build and its suite under Wine.
 set -euo pipefail
@@ -44,6 +45,9 @@ echo "== tests"
 cmake -S . -B build -DKARVO_TESTS=ON -DKARVO_SANITIZE=OFF -DKARVO_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --no-tests=error)
+
+echo "== builds while editors change the list, with kill -9 (bench/stress.py, intscan alone)"
+python3 bench/stress.py --seconds 20 --readers 0
 
 echo "== the offline site in a real browser (headless Chromium, its screenshot in build/browser-test)"
 need_packages chromium python3-websocket

@@ -171,6 +171,9 @@ TEST_F(IntScanWin, AListThatIsNoRegularFileIsRefused) {
       EXPECT_NE(R.Err.find("Fatal system error\nThe interrupt list is not a regular file\n"), std::string::npos)
           << R.Err;
       EXPECT_FALSE(FileExists(Root + "/INTLIST/INTERRUP.LCK")) << "refused before the lock";
+    } else {
+      // Removed by the host: Wine would open a FIFO to delete it, and wait.
+      EXPECT_EQ(RunOnHost("rm -f '" + HostPath(List) + "'"), 0);
     }
   }
 }

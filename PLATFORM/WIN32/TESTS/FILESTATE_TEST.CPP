@@ -63,6 +63,8 @@ TEST_F(FileStatesWin, OnlyARegularFileIsOne) {
   ASSERT_EQ(RunOnHost("ln -s /dev/zero '" + HostPath(Path("ZERO")) + "' && mkfifo '" + HostPath(Path("FIFO")) + "'"), 0);
   EXPECT_FALSE(FileIsRegular(Path("ZERO").c_str()));
   EXPECT_FALSE(FileIsRegular(Path("FIFO").c_str()));
+  // Removed by the host: Wine would open the FIFO to delete it, and wait.
+  EXPECT_EQ(RunOnHost("rm -f '" + HostPath(Path("ZERO")) + "' '" + HostPath(Path("FIFO")) + "'"), 0);
 }
 
 TEST_F(FileStatesWin, TheStateTellsTheFileItsSizeAndItsNames) {
