@@ -291,7 +291,7 @@ TEST_F(IntScanShared, APlantedLinkAsTheNewIndexIsNeverFollowed) {
       WriteFile(Folder + "/INTERRUP.LCK", "");  // as a build before left it
       chmod((Folder + "/INTERRUP.LCK").c_str(), 0644);
       ASSERT_EQ(symlink(Target.c_str(), (Folder + "/INTERRUP.$$$").c_str()), 0);
-      lchown((Folder + "/INTERRUP.$$$").c_str(), OTHER_USER, OTHER_GROUP);
+      ASSERT_EQ(lchown((Folder + "/INTERRUP.$$$").c_str(), OTHER_USER, OTHER_GROUP), 0);
     };
     if (Case.ReadOnly) {
       if (!ReadOnlyMount(Folder, Fill)) {
@@ -363,7 +363,7 @@ TEST_F(IntScanShared, APlantedLinkAsTheLogIsNeverFollowed) {
       {"folder the user cannot write", false, false, USER},
   };
   WriteFile(Dir() + "INTERRUP.LST", TwoEntries);
-  chown(Dir().c_str(), USER, GROUP);  // the user builds here
+  ASSERT_EQ(chown(Dir().c_str(), USER, GROUP), 0);  // the user builds here
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Kind);
     std::string Target = Outside + "/log-" + Case.Kind;
@@ -374,7 +374,7 @@ TEST_F(IntScanShared, APlantedLinkAsTheLogIsNeverFollowed) {
     mkdir(C.c_str(), 0755);
     auto Fill = [&] {
       ASSERT_EQ(symlink(Target.c_str(), (C + "/DEBUG.TXT").c_str()), 0);
-      lchown((C + "/DEBUG.TXT").c_str(), OTHER_USER, OTHER_GROUP);
+      ASSERT_EQ(lchown((C + "/DEBUG.TXT").c_str(), OTHER_USER, OTHER_GROUP), 0);
     };
     if (Case.ReadOnly) {
       if (!ReadOnlyMount(C, Fill)) {
@@ -448,7 +448,7 @@ TEST_F(IntScanShared, TheNewIndexKeepsTheOldOnesPermissions) {
   // A user who may not give the file away keeps the bits and the group he
   // belongs to.
   std::string Old = Dir() + "INTERRUP.IDX";
-  chown(Dir().c_str(), USER, GROUP);
+  ASSERT_EQ(chown(Dir().c_str(), USER, GROUP), 0);
   ASSERT_EQ(chown(Old.c_str(), USER, GROUP), 0);
   ASSERT_EQ(chmod(Old.c_str(), 0664), 0);
   TRunOptions O = Options();
