@@ -17,8 +17,9 @@
 namespace {
 
 // The progress row. On a terminal it is drawn at the pace a person can see
-// it, at most once a clock tick, and the last entry's row always comes
-// before the final message; anywhere else every row is written.
+// it, at most once a clock tick, each row over the one before, and the last
+// entry's row always comes before the final message; anywhere else (a file,
+// a pipe) every row is written, as a line of its own.
 struct TProgress {
   bool Paced = false;
   long LastTick = -1;
@@ -35,7 +36,10 @@ void DrawRow(const char *Row) {
 
 void ShowRow(const char *Row) {
   if (!Progress.Paced) {
-    DrawRow(Row);
+    std::strcpy(Progress.Row, Row);
+    std::size_t End = std::strlen(Progress.Row);
+    if (End > 0 && Progress.Row[End - 1] == '\r') Progress.Row[End - 1] = '\n';
+    DrawRow(Progress.Row);
     return;
   }
   long Tick = ProcessClockTicks();

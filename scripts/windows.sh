@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 . scripts/need.sh
 need_packages cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
 
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKARVO_TESTS=ON -Wno-dev >/dev/null
-cmake --build build-win -j"$(nproc)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$(nproc)"
 rm -f build-win/karvo-*-win64.zip
 (cd build-win && cpack -G ZIP >/dev/null)
 echo "the Windows zip: $(echo build-win/karvo-*-win64.zip)"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "COMMON/VERSION.H"
 #include "FILTRE.H"
 #include "PLATFORM/ARGS.H"
 #include "PLATFORM/BREAK.H"
@@ -13,10 +14,6 @@
 #include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
-
-#ifndef KARVO_VERSION_STRING
-#define KARVO_VERSION_STRING "2.0"
-#endif
 
 namespace {
 

@@ -64,7 +64,7 @@ TEST_F(IntScanRun, BuildsTheIndexAndShowsItsWork) {
             "\n\nBuilding the Intlist Index...\n\n"
             "IntList File  : " + K + "INTLIST/INTERRUPT.LST\n"
             "IntList Index : " + K + "INTLIST/INTERRUPT.IDX\n\n"
-            "INT 21 - AH=  4C            - DOS 2+ - EXIT\r" + Row2.substr(0, 79) + "\r"
+            "INT 21 - AH=  4C            - DOS 2+ - EXIT\n" + Row2.substr(0, 79) + "\n"
             "Index build successfully. 2 entries found\n\n");
   EXPECT_EQ(R.Err,
             "K\xF9" "A\xF9" "R\xF9" "V\xF9" "O  V2.00\xE1" + std::string(22, ' ') +
@@ -327,6 +327,41 @@ TEST_F(IntScanRun, TheProgressRowReadsRightOnEveryTerminal) {
   }
 }
 
+// Into a file or a pipe, the progress rows are lines: one line per entry,
+// each row whole on its own, the final message on a line of its own.
+TEST_F(IntScanRun, IntoAFileOrAPipeEachRowIsALine) {
+  const int Entries = 250;
+  std::string List;
+  for (int I = 0; I < Entries; ++I)
+    List += "--------D-21" + std::to_string(10 + I % 80) + "----\r\nINT 21 - entry " + std::to_string(I) + "\r\n";
+  WriteFile(Root + "/intlist/INTERRUP.LST", List);
+  for (bool ToFile : {true, false}) {
+    SCOPED_TRACE(ToFile ? "a file" : "a pipe");
+    TRunOptions O;
+    std::string Log = Root + "/log";
+    if (ToFile) O.StdoutFile = Log;
+    TRunResult R = Run(O);
+    ASSERT_EQ(R.ExitCode, 0) << R.Err;
+    std::string Out = ToFile ? ReadFile(Log) : R.Out;
+    EXPECT_EQ(Out.find('\r'), std::string::npos) << "no row is drawn over another";
+    std::vector<std::string> Lines;
+    for (std::size_t At = 0, End; (End = Out.find('\n', At)) != std::string::npos; At = End + 1)
+      Lines.push_back(Out.substr(At, End - At));
+    // The header, then a line per entry, in order, then the final message
+    // and an empty line.
+    std::size_t First = 0;
+    while (First < Lines.size() && Lines[First].compare(0, 9, "INT 21 - ") != 0) ++First;
+    ASSERT_EQ(Lines.size(), First + Entries + 2) << Out;
+    for (int I = 0; I < Entries; ++I) {
+      const std::string &Line = Lines[First + static_cast<std::size_t>(I)];
+      EXPECT_EQ(Line.compare(0, 9, "INT 21 - "), 0) << Line;
+      EXPECT_EQ(Line.substr(Line.rfind(" - ")), " - entry " + std::to_string(I)) << Line;
+    }
+    EXPECT_EQ(Lines[First + Entries], "Index build successfully. 250 entries found");
+    EXPECT_EQ(Lines[First + Entries + 1], "");
+  }
+}
+
 TEST_F(IntScanRun, InAUtf8LocaleTextsAreUtf8Everywhere) {
   WriteFile(Root + "/intlist/INTERRUP.LST", "--------D-2101----\r\nINT 21 - \x9B\xE1 money\r\n");
   const std::string Banner = "K\u2219A\u2219R\u2219V\u2219O  V2.00\u00DF";
@@ -345,7 +380,7 @@ TEST_F(IntScanRun, InAUtf8LocaleTextsAreUtf8Everywhere) {
     // The notice stands in column 40, counted in characters.
     EXPECT_EQ(R.Err, (Utf8 ? Banner : Cp437Banner) + std::string(22, ' ') +
                          "Copyright (c) 2026 KARVO Project Authors\n\n\n");
-    EXPECT_NE(R.Out.find(Utf8 ? " - \u00A2\u00DF money\r" : " - \x9B\xE1 money\r"), std::string::npos);
+    EXPECT_NE(R.Out.find(Utf8 ? " - \u00A2\u00DF money\n" : " - \x9B\xE1 money\n"), std::string::npos);
   }
   // The stored files keep their code page 437 bytes.
   EXPECT_EQ(Index().substr(4 + 25, 8), "\x9B\xE1 money");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
@@ -66,48 +67,6 @@ bool IsLink(const std::string &Path) {
   return lstat(Path.c_str(), &St) == 0 && S_ISLNK(St.st_mode);
 }
 
-class IntScanShared : public ::testing::Test {
- protected:
-  std::string Root, Drives, Outside;
-  std::vector<std::string> Mounts;
-
-  void SetUp() override {
-    Root = MakeScratchDir("shared");
-    Drives = MakeScratchDir("drives");
-    Outside = MakeScratchDir("outside");
-    // Other users find their way to what they are given.
-    chmod(Root.c_str(), 0755);
-    chmod(Drives.c_str(), 0755);
-    chmod(Outside.c_str(), 0755);
-    mkdir((Root + "/intlist").c_str(), 0777);
-  }
-  void TearDown() override {
-    for (const std::string &M : Mounts) umount2(M.c_str(), MNT_DETACH);
-  }
-  std::string Dir() const { return Root + "/intlist/"; }
-  std::string Index() const { return ReadFile(Dir() + "INTERRUP.IDX"); }
-
-  TRunOptions Options() const {
-    TRunOptions O;
-    O.Env["KARVOPATH"] = Root;
-    O.Env["KARVO_DRIVES"] = Drives;
-    O.Env["LANG"] = "C";
-    return O;
-  }
-  TRunResult Run(TRunOptions O) { return RunProgram(Program(), O); }
-  TRunResult Run() { return Run(Options()); }
-
-  // A folder that is a file system of its own, read-only once Fill has put
-  // its content in. False when this system lets the test mount nothing.
-  template <typename TFill>
-  bool ReadOnlyMount(const std::string &Path, TFill Fill) {
-    if (mount("karvo", Path.c_str(), "tmpfs", 0, "mode=0777") != 0) return false;
-    Mounts.push_back(Path);
-    Fill();
-    return mount(nullptr, Path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-};
-
 // A run started in the background, its standard output on a pipe that is
 // read only when the test says so: a run whose output is not read waits in
 // a write, in the middle of its build.
@@ -147,11 +106,79 @@ struct TChild {
   }
 };
 
-TChild Start(const TRunOptions &O) {
-  TChild C;
-  C.Pid = StartProgram(Program(), O, C.OutFd);
-  return C;
+int RemoveEntry(const char *Path, const struct stat *, int, FTW *) {
+  remove(Path);
+  return 0;
 }
+
+class IntScanShared : public ::testing::Test {
+ protected:
+  // Other users run the program here too, and the folders above the build
+  // tree may be closed to them (a clone in a private folder): each test
+  // works in a folder of its own below /tmp, open to all, with its own copy
+  // of the program, removed at its end.
+  std::string Base, Intscan;
+  std::string Root, Drives, Outside;
+  std::vector<std::string> Mounts;
+
+  void SetUp() override {
+    char Templ[] = "/tmp/karvo-shared-XXXXXX";
+    ASSERT_NE(mkdtemp(Templ), nullptr);
+    Base = Templ;
+    ASSERT_EQ(chmod(Base.c_str(), 0755), 0);
+    Intscan = Base + "/intscan";
+    std::string Built = ReadFile(Program());
+    ASSERT_FALSE(Built.empty()) << "the program under test: " << Program();
+    WriteFile(Intscan, Built);
+    ASSERT_EQ(chmod(Intscan.c_str(), 0755), 0);
+    Root = Scratch("shared");
+    Drives = Scratch("drives");
+    Outside = Scratch("outside");
+    mkdir((Root + "/intlist").c_str(), 0777);
+  }
+  void TearDown() override {
+    for (const std::string &M : Mounts) umount2(M.c_str(), MNT_DETACH);
+    if (Base.empty() || std::getenv("KARVO_KEEP_SCRATCH") != nullptr) return;
+    // Nothing is followed out of the folder, nor into a mount left there.
+    nftw(Base.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+  }
+  // A fresh folder that other users can find their way to.
+  std::string Scratch(const std::string &Tag) const {
+    std::string Templ = Base + "/" + Tag + "-XXXXXX";
+    std::vector<char> Buf(Templ.begin(), Templ.end());
+    Buf.push_back('\0');
+    if (mkdtemp(Buf.data()) == nullptr) std::abort();
+    chmod(Buf.data(), 0755);
+    return Buf.data();
+  }
+  std::string Dir() const { return Root + "/intlist/"; }
+  std::string Index() const { return ReadFile(Dir() + "INTERRUP.IDX"); }
+
+  TRunOptions Options() const {
+    TRunOptions O;
+    O.Env["KARVOPATH"] = Root;
+    O.Env["KARVO_DRIVES"] = Drives;
+    O.Env["LANG"] = "C";
+    return O;
+  }
+  TRunResult Run(TRunOptions O) { return RunProgram(Intscan, O); }
+  TRunResult Run() { return Run(Options()); }
+  TChild Start(const TRunOptions &O) const {
+    TChild C;
+    C.Pid = StartProgram(Intscan, O, C.OutFd);
+    return C;
+  }
+
+  // A folder that is a file system of its own, read-only once Fill has put
+  // its content in. False when this system lets the test mount nothing.
+  template <typename TFill>
+  bool ReadOnlyMount(const std::string &Path, TFill Fill) {
+    if (mount("karvo", Path.c_str(), "tmpfs", 0, "mode=0777") != 0) return false;
+    Mounts.push_back(Path);
+    Fill();
+    return mount(nullptr, Path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+};
 
 const char WAITING[] = "Waiting for another build of this index to end...\n";
 
@@ -257,15 +284,14 @@ TEST_F(IntScanShared, APlantedLinkAsTheNewIndexIsNeverFollowed) {
     std::string Target = Outside + "/" + Case.Kind;
     WriteFile(Target, Victim);
     ASSERT_EQ(chown(Target.c_str(), USER, GROUP), 0);
-    std::string Folder = MakeScratchDir("folder");
-    chmod(Folder.c_str(), 0755);
+    std::string Folder = Scratch("folder");
     auto Fill = [&] {
       WriteFile(Folder + "/INTERRUP.LST", TwoEntries);
       WriteFile(Folder + "/INTERRUP.IDX", "old index");
       WriteFile(Folder + "/INTERRUP.LCK", "");  // as a build before left it
       chmod((Folder + "/INTERRUP.LCK").c_str(), 0644);
       ASSERT_EQ(symlink(Target.c_str(), (Folder + "/INTERRUP.$$$").c_str()), 0);
-      lchown((Folder + "/INTERRUP.$$$").c_str(), OTHER_USER, OTHER_GROUP);
+      ASSERT_EQ(lchown((Folder + "/INTERRUP.$$$").c_str(), OTHER_USER, OTHER_GROUP), 0);
     };
     if (Case.ReadOnly) {
       if (!ReadOnlyMount(Folder, Fill)) {
@@ -278,8 +304,7 @@ TEST_F(IntScanShared, APlantedLinkAsTheNewIndexIsNeverFollowed) {
     }
     TRunOptions O = Options();
     // The list and the index below KARVOPATH/INTLIST: the folder is named so.
-    std::string Karvo = MakeScratchDir("karvo");
-    chmod(Karvo.c_str(), 0755);
+    std::string Karvo = Scratch("karvo");
     ASSERT_EQ(symlink(Folder.c_str(), (Karvo + "/INTLIST").c_str()), 0);
     O.Env["KARVOPATH"] = Karvo;
     O.User = Case.User;
@@ -338,19 +363,18 @@ TEST_F(IntScanShared, APlantedLinkAsTheLogIsNeverFollowed) {
       {"folder the user cannot write", false, false, USER},
   };
   WriteFile(Dir() + "INTERRUP.LST", TwoEntries);
-  chown(Dir().c_str(), USER, GROUP);  // the user builds here
+  ASSERT_EQ(chown(Dir().c_str(), USER, GROUP), 0);  // the user builds here
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Kind);
     std::string Target = Outside + "/log-" + Case.Kind;
     WriteFile(Target, Victim);
     ASSERT_EQ(chown(Target.c_str(), USER, GROUP), 0);
-    std::string DrivesHere = MakeScratchDir("drives");
-    chmod(DrivesHere.c_str(), 0755);
+    std::string DrivesHere = Scratch("drives");
     std::string C = DrivesHere + "/drive_c";
     mkdir(C.c_str(), 0755);
     auto Fill = [&] {
       ASSERT_EQ(symlink(Target.c_str(), (C + "/DEBUG.TXT").c_str()), 0);
-      lchown((C + "/DEBUG.TXT").c_str(), OTHER_USER, OTHER_GROUP);
+      ASSERT_EQ(lchown((C + "/DEBUG.TXT").c_str(), OTHER_USER, OTHER_GROUP), 0);
     };
     if (Case.ReadOnly) {
       if (!ReadOnlyMount(C, Fill)) {
@@ -424,7 +448,7 @@ TEST_F(IntScanShared, TheNewIndexKeepsTheOldOnesPermissions) {
   // A user who may not give the file away keeps the bits and the group he
   // belongs to.
   std::string Old = Dir() + "INTERRUP.IDX";
-  chown(Dir().c_str(), USER, GROUP);
+  ASSERT_EQ(chown(Dir().c_str(), USER, GROUP), 0);
   ASSERT_EQ(chown(Old.c_str(), USER, GROUP), 0);
   ASSERT_EQ(chmod(Old.c_str(), 0664), 0);
   TRunOptions O = Options();
