@@ -17,7 +17,10 @@ and with both lines added and entries removed.
 
 Each version's answers are what intshow gives on a private copy of it with
 its own index, made beforehand. An answer with exit 0 is right when it is
-byte for byte the answer of one version written so far, wrong otherwise; an
+byte for byte the answer of one version written so far, of a half-written
+list when it is the answer of a state the in-place editor passes through
+(read whole while the list stood still so, with an index of that state),
+wrong otherwise (kept in the work folder as wrong-N.out); an
 index taken from the shared folder (after each build and every few
 milliseconds) is of a version when its records are those of one version,
 of a half-written list when they are those of a state the in-place editor
@@ -104,7 +107,7 @@ class Stress:
         self.idx = os.path.join(self.shared, "INTLIST", "INTERRUP.IDX")
         self.env = dict(os.environ, KARVOPATH=self.shared, KARVO_DRIVES=os.path.join(self.work, "drives"), LANG="C")
         self.written = {0}  # the versions written so far
-        self.n = {k: 0 for k in ("answers", "right", "wrong", "notfound", "refused", "hung", "killed_readers",
+        self.n = {k: 0 for k in ("answers", "right", "half_answers", "wrong", "notfound", "refused", "hung", "killed_readers",
                                  "builds", "build_refusals", "killed_builds", "snapshots", "of_version",
                                  "half_written", "empty", "mixed", "edits_in_place", "edits_renamed")}
         self.refusal_texts = {}
@@ -141,6 +144,7 @@ class Stress:
         if len(set(self.indexes)) != len(self.indexes):
             sys.exit("stress.py: two versions with the same index")
         self.half = None
+        self.half_answers = None
         os.makedirs(os.path.dirname(self.lst))
         with open(self.lst, "wb") as f:
             f.write(self.versions[0])
@@ -165,6 +169,23 @@ class Stress:
                         _, idx = self.private(text[:cut], "half")
                         self.half.add(records(open(idx, "rb").read()))
             return self.half
+
+    def half_written_answers(self):
+        """The answers of every state the in-place editor passes through, made
+        at their first need: an answer read whole from a list that stood
+        still half written, with an index of that same state, is of that
+        state, not a mix."""
+        with self.half_lock:
+            if self.half_answers is None:
+                self.half_answers = set()
+                for k, text in enumerate(self.versions):
+                    for cut in range(0, len(text), PAGE):
+                        env, _ = self.private(text[:cut], "half-answers")
+                        for q in QUERIES:
+                            p = subprocess.run([self.a.intshow, "--no-pager"] + q, env=env, capture_output=True)
+                            if p.returncode == 0:
+                                self.half_answers.add((tuple(q), p.stdout))
+            return self.half_answers
 
     def count(self, key, n=1):
         with self.lock:
@@ -253,11 +274,16 @@ class Stress:
             if code == 0:
                 if any(self.expected[k][tuple(q)] == (0, out) for k in written):
                     self.count("right")
+                elif (tuple(q), out) in self.half_written_answers():
+                    self.count("half_answers")
                 else:
                     self.count("wrong")
                     with self.lock:
                         if len(self.examples) < 5:
                             self.examples.append("wrong answer to %s: %d bytes" % (" ".join(q), len(out)))
+                            # Kept in the work folder, to be looked at.
+                            with open(os.path.join(self.work, "wrong-%d.out" % len(self.examples)), "wb") as f:
+                                f.write(b"\0".join(x.encode() for x in q) + b"\n" + out)
             elif code == 1:
                 self.count("right" if any(self.expected[k][tuple(q)][0] == 1 for k in written) else "notfound")
             else:
@@ -287,8 +313,9 @@ class Stress:
             print("    refused %d times: %s" % (c, text))
         print("  index snapshots: %d, of a version %d, of a half-written list %d (%d of them of the emptied list),"
               " mixed %d" % (n["snapshots"], n["of_version"], n["half_written"], n["empty"], n["mixed"]))
-        print("  answers: %d, right %d, wrong %d, nothing found where every version has it %d, refusals %d,"
-              " killed %d, hung %d" % (n["answers"], n["right"], n["wrong"], n["notfound"], n["refused"],
+        print("  answers: %d, right %d, of a half-written list (with its index) %d, wrong %d, nothing found where"
+              " every version has it %d, refusals %d, killed %d, hung %d"
+              % (n["answers"], n["right"], n["half_answers"], n["wrong"], n["notfound"], n["refused"],
                                        n["killed_readers"], n["hung"]))
         for e in self.examples:
             print("  " + e)

@@ -4,6 +4,8 @@
 #            parser and the site writer (clang, libFuzzer)
 #   asan     the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   unit     the whole suite in a plain build
+#   stress   builds and readers while editors change the list, with kill -9
+#            (bench/stress.py, 20 seconds): no answer or index of two versions
 #   browser  the offline site in headless Chromium
 #   man      the manual pages through mandoc's checks
 #   deb      the Debian package: built, checked by lintian, installed, tried
@@ -14,7 +16,7 @@
 # in that order. The builds are the presets of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-stages=(fuzz asan unit browser man deb windows)
+stages=(fuzz asan unit stress browser man deb windows)
 stage=${1:-all}
 if [ "$stage" != all ] && [[ ! " ${stages[*]} " =~ " $stage " ]]; then
   echo "usage: scripts/test.sh [$(IFS='|'; echo "${stages[*]}")]" >&2
@@ -72,6 +74,14 @@ if wanted unit; then
   cmake --preset unit >/dev/null
   cmake --build --preset unit -j"$jobs"
   ctest --preset unit -j"$jobs"
+fi
+
+if wanted stress; then
+  echo "== builds and readers while editors change the list, with kill -9 (bench/stress.py)"
+  need_packages python3 libgtest-dev
+  cmake --preset unit >/dev/null
+  cmake --build --preset unit -j"$jobs" --target intscan intshow
+  python3 bench/stress.py --seconds 20
 fi
 
 if wanted browser; then
