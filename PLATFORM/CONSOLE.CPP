@@ -161,3 +161,8 @@ bool ConsoleIsAnsiTerminal() {
   Detect();
   return Con.Ansi;
 }
+
+bool ConsoleIsTerminal() {
+  Detect();
+  return Con.Tty;
+}

@@ -34,6 +34,10 @@ void ConsoleWriteHostLine(const char *Text, std::size_t Len);
 // True when the console is a terminal that takes escape sequences.
 bool ConsoleIsAnsiTerminal();
 
+// True when the console is a terminal, one that takes escape sequences or
+// a dumb one: what is written there is shown, not stored.
+bool ConsoleIsTerminal();
+
 // Forgets what was learnt about standard error, so that the next call looks
 // at it afresh (after standard error was redirected).
 void ConsoleRedetect();
