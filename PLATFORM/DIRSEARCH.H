@@ -73,7 +73,8 @@ enum TRemoval {
   REMOVAL_REFUSED,     // the system refused it (no permission, immutable)
   REMOVAL_ELSEWHERE,   // the name led to something else than the entry found
   REMOVAL_GONE,        // no longer there
-  REMOVAL_MOVED        // Dir is no longer where the walk found it
+  REMOVAL_MOVED,       // Dir is no longer where the walk found it
+  REMOVAL_NAME         // a name that this system cannot open
 };
 
 // DirDelete, telling why an entry stays. Before anything is deleted, Dir is

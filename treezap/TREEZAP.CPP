@@ -115,6 +115,7 @@ const char *KeptReason(TRemoval R) {
     case REMOVAL_ELSEWHERE: return "not the entry found";
     case REMOVAL_GONE: return "gone";
     case REMOVAL_MOVED: return "directory moved out of the tree, left";
+    case REMOVAL_NAME: return "a name this system cannot open";
     case REMOVAL_DONE: break;
   }
   return "";

@@ -24,6 +24,14 @@ const char USAGE[] =
     "TREEZAP Filtre - Copyright (c) 2026 KARVO Project Authors\n"
     "   Efface recursivement tous les fichiers qui v\x82rifient le\n"
     "   Filtre. Attention ! Irr\x82versible\n"
+    "\n"
+    "   Options, avant le Filtre :\n"
+    "   -n, --dry-run   montre ce qui serait effac\x82, n'efface rien\n"
+    "   -v, --verbose   termine par le compte des fichiers effac\x82s\n"
+    "   --yes           efface sans question \x85 la racine d'un disque,\n"
+    "                   d'un montage ou dans le dossier personnel\n"
+    "   --              fin des options\n"
+    "   -h, --help      ce texte ; --version : la version\n"
     "\n";
 
 class TreeZap : public ::testing::Test {
@@ -82,8 +90,13 @@ TEST_F(TreeZap, HelpAndVersionWordsWalkNothing) {
   EXPECT_TRUE(V.Out.size() > 17 && V.Out.back() == '\n' && V.Out.find('\n') == V.Out.size() - 1) << V.Out;
   EXPECT_EQ(V.Err, "");
   for (const char *Name : {"--help", "-h", "--version", "A.BAK"}) EXPECT_TRUE(Exists(Name)) << Name;
-  // Any other first word is a filter, as it always was.
-  TRunResult F = Zap({"-H"});
+  // An unknown option is refused, and "--" ends the options: the next word
+  // is the filter, whatever it looks like.
+  TRunResult U = Zap({"-H"});
+  EXPECT_EQ(U.ExitCode, 1);
+  EXPECT_EQ(U.Err, "treezap: unknown option -H (treezap --help)\n");
+  EXPECT_TRUE(Exists("-h"));
+  TRunResult F = Zap({"--", "-H"});
   EXPECT_EQ(F.ExitCode, 0);
   EXPECT_EQ(F.Err, "./-h\n") << "matched without regard to case";
   EXPECT_FALSE(Exists("-h"));
@@ -157,8 +170,8 @@ TEST_F(TreeZap, AttributesDecide) {
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_EQ(R.Err.find("NOARCH"), std::string::npos) << "no bit of 0x2F: neither shown nor deleted";
   EXPECT_TRUE(Exists("NOARCH.BAK"));
-  for (const char *Shown :
-       {"./ARCH.BAK\n", "./RO.BAK\n", "./SAMBARO.BAK\n", "./SAMBALONG.BAK\n", "./LATER.BAK\n", "./PIPE.BAK\n"})
+  for (const char *Shown : {"./ARCH.BAK\n", "./RO.BAK - kept: read-only\n", "./SAMBARO.BAK - kept: read-only\n",
+                            "./SAMBALONG.BAK - kept: read-only\n", "./LATER.BAK\n", "./PIPE.BAK\n"})
     EXPECT_NE(R.Err.find(Shown), std::string::npos) << Shown;
   EXPECT_FALSE(Exists("ARCH.BAK"));
   EXPECT_TRUE(Exists("RO.BAK")) << "read-only is shown and kept";
@@ -173,10 +186,14 @@ TEST_F(TreeZap, AttributesDecide) {
 // which is shown.
 TEST_F(TreeZap, SambaValuesThatCannotBeReadOrSayLabelKeepTheFile) {
   struct {
-    const char *Name, *Value;
+    const char *Name, *Value, *Why;
   } Cases[] = {
-      {"LABEL.BAK", "0x8"}, {"SPACES.BAK", "  0x21"}, {"NOPREFIX.BAK", "21"}, {"EMPTY.BAK", ""},
-      {"PREFIX.BAK", "0x"}, {"LETTERS.BAK", "zz21"},
+      {"LABEL.BAK", "0x8", "volume label"},
+      {"SPACES.BAK", "  0x21", "attributes unreadable"},
+      {"NOPREFIX.BAK", "21", "attributes unreadable"},
+      {"EMPTY.BAK", "", "attributes unreadable"},
+      {"PREFIX.BAK", "0x", "attributes unreadable"},
+      {"LETTERS.BAK", "zz21", "attributes unreadable"},
   };
   for (const auto &Case : Cases) {
     File(Case.Name);
@@ -186,7 +203,8 @@ TEST_F(TreeZap, SambaValuesThatCannotBeReadOrSayLabelKeepTheFile) {
   TRunResult R = Zap({"*.BAK"});
   EXPECT_EQ(R.ExitCode, 0);
   for (const auto &Case : Cases) {
-    EXPECT_NE(R.Err.find(std::string("./") + Case.Name + "\n"), std::string::npos) << Case.Name << " is shown";
+    EXPECT_NE(R.Err.find(std::string("./") + Case.Name + " - kept: " + Case.Why + "\n"), std::string::npos)
+        << Case.Name << " is shown with its reason\n" << R.Err;
     EXPECT_TRUE(Exists(Case.Name)) << Case.Name << " stays";
   }
   EXPECT_FALSE(Exists("PLAIN.BAK"));
@@ -203,7 +221,7 @@ TEST_F(TreeZap, AnAttributeThatCannotBeReadKeepsTheFile) {
   TRunResult R = RunProgram(TREEZAP_PATH, O);
   ASSERT_NE(R.ExitCode, 124) << "no seccomp filter here";
   EXPECT_EQ(R.ExitCode, 0);
-  EXPECT_EQ(R.Err, "./A.BAK\n") << "shown as a read-only file is";
+  EXPECT_EQ(R.Err, "./A.BAK - kept: attributes unreadable\n") << "shown as kept";
   EXPECT_TRUE(Exists("A.BAK"));
 }
 
@@ -229,7 +247,7 @@ TEST_F(TreeZap, MatchingDirectoriesAreEnteredAndNeverRemoved) {
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_NE(R.Err.find("./OLD.BAK/IN.BAK\n"), std::string::npos);
   EXPECT_EQ(R.Err.find("./OLD.BAK\n"), std::string::npos) << "a plain directory carries no bit of 0x2F";
-  EXPECT_NE(R.Err.find("./ARCH.BAK\n"), std::string::npos) << "shown, refused";
+  EXPECT_NE(R.Err.find("./ARCH.BAK - kept: directory\n"), std::string::npos) << "shown, refused:\n" << R.Err;
   EXPECT_TRUE(Exists("OLD.BAK"));
   EXPECT_TRUE(Exists("ARCH.BAK"));
 }
@@ -570,7 +588,7 @@ TEST_F(TreeZapBlocked, UserBreakKeepsTheFileJustShown) {
   kill(Child.Pid, SIGINT);
   TRunResult R = FinishBlocked(Child);
   EXPECT_EQ(R.ExitCode, 255);
-  EXPECT_EQ(R.Out, "./A.BAK\n^C\n");
+  EXPECT_EQ(R.Out, "./A.BAK - kept: break\n^C\n");
   EXPECT_TRUE(Exists("A.BAK")) << "the file whose path was just shown stays";
 }
 
@@ -581,7 +599,7 @@ TEST_F(TreeZapBlocked, ABreakInABackgroundJobEndsIt) {
   TRunResult R = FinishBlocked(Child);
   EXPECT_NE(R.ExitCode, 99) << "stopped by the terminal instead of ending";
   EXPECT_EQ(R.ExitCode, 255);
-  EXPECT_EQ(R.Out, "./A.BAK\n^C\n");
+  EXPECT_EQ(R.Out, "./A.BAK - kept: break\n^C\n");
   EXPECT_TRUE(Exists("A.BAK"));
 }
 
@@ -591,20 +609,23 @@ TEST_F(TreeZapBlocked, AFileThatTurnsReadOnlyWhileShownStays) {
   struct {
     const char *What;
     std::function<void(TreeZap &)> Change;
+    const char *Line;
   } Cases[] = {
-      {"chmod", [](TreeZap &T) { chmod(T.P("A.BAK").c_str(), 0444); }},
-      {"Samba attribute", [](TreeZap &T) { T.Attr("A.BAK", "0x21"); }},
+      {"chmod", [](TreeZap &T) { chmod(T.P("A.BAK").c_str(), 0444); }, "./A.BAK - kept: read-only\n"},
+      {"Samba attribute", [](TreeZap &T) { T.Attr("A.BAK", "0x21"); }, "./A.BAK - kept: read-only\n"},
       {"replaced by a read-only file",
        [](TreeZap &T) {
          unlink(T.P("A.BAK").c_str());
          WriteFile(T.P("A.BAK"), "new");
          chmod(T.P("A.BAK").c_str(), 0444);
-       }},
+       },
+       "./A.BAK - kept: read-only\n"},
       {"replaced by a directory",
        [](TreeZap &T) {
          unlink(T.P("A.BAK").c_str());
          T.Dir("A.BAK");
-       }},
+       },
+       "./A.BAK - kept: directory\n"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.What);
@@ -613,7 +634,7 @@ TEST_F(TreeZapBlocked, AFileThatTurnsReadOnlyWhileShownStays) {
     Case.Change(*this);
     TRunResult R = FinishBlocked(Child);
     EXPECT_EQ(R.ExitCode, 0);
-    EXPECT_EQ(R.Out, "./A.BAK\n");
+    EXPECT_EQ(R.Out, Case.Line);
     EXPECT_TRUE(Exists("A.BAK"));
     std::string Cleanup = "chmod -R u+w '" + P("A.BAK") + "'; rm -rf '" + P("A.BAK") + "'";
     ASSERT_EQ(std::system(Cleanup.c_str()), 0);
