@@ -82,7 +82,7 @@ void ShowPath(const std::string &Path) {
   if (ConsoleIsTerminal()) Out += TerminalSafe(Path, Utf8Names);
   else Out += Path;
   LineOpen = true;
-  ConsoleWriteHost(Out.c_str());
+  ConsoleWriteName(Out.c_str());
   PollBreak();
 }
 
@@ -251,7 +251,7 @@ TWord ReadOption(const std::string &Word, TFirstWord &Asked) {
 [[noreturn]] void BadOption(const std::string &Word, const char *What) {
   ConsoleWriteHost("treezap: ");
   cprintf("%s ", What);
-  ConsoleWriteHost(ConsoleIsTerminal() ? TerminalSafe(Word, Utf8Names).c_str() : Word.c_str());
+  ConsoleWriteName(ConsoleIsTerminal() ? TerminalSafe(Word, Utf8Names).c_str() : Word.c_str());
   cprintf(" (treezap --help)\r\n");
   PollBreak();
   Finish(1);
@@ -267,7 +267,7 @@ void Guard() {
   std::string Place = ConsoleIsTerminal() ? TerminalSafe(Shown, Utf8Names) : Shown;
   if (!InputIsTerminal() || !ConsoleIsTerminal()) {
     cprintf("treezap: ");
-    ConsoleWriteHost(Place.c_str());
+    ConsoleWriteName(Place.c_str());
     cprintf(" is %s: nothing is deleted below it without a terminal to ask (or --yes)\r\n",
             std::string(Why) == "root" ? "the root of a file system"
             : std::string(Why) == "mount" ? "the root of a mount"
@@ -276,7 +276,7 @@ void Guard() {
     Finish(1);
   }
   cprintf("treezap: delete matching files below ");
-  ConsoleWriteHost(Place.c_str());
+  ConsoleWriteName(Place.c_str());
   cprintf(" ? [y/N] ");
   PollBreak();
   std::string Answer;

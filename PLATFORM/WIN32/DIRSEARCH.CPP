@@ -171,8 +171,33 @@ TDirSearch *DirOpenCurrent() {
   return Hold(H);
 }
 
+namespace {
+
+// Under Wine, true when the host's names reach the program whole: Wine
+// turns them into UTF-16 by the host's locale, and outside a UTF-8 locale a
+// character beyond ASCII is lost ("\xC3\x80" becomes "C"). Asked of Wine
+// itself, with the name "/\xC3\xA9" (é), which must come back as é.
+bool WineNamesAreWhole() {
+  typedef WCHAR *(CDECL * TDosName)(const char *);
+  TDosName DosName = reinterpret_cast<TDosName>(
+      reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  if (DosName == nullptr) return true;  // no way to ask: as Windows
+  WCHAR *Name = DosName("/\xC3\xA9");
+  if (Name == nullptr) return false;
+  std::size_t Len = wcslen(Name);
+  bool Whole = Len >= 2 && Name[Len - 1] == 0x00E9 && Name[Len - 2] == L'\\';
+  HeapFree(GetProcessHeap(), 0, Name);
+  return Whole;
+}
+
+}  // namespace
+
 const char *DirCurrentRefused() {
   if (NtdllProc("wine_get_version") == nullptr) return nullptr;
+  if (!WineNamesAreWhole())
+    return "Wine runs in a locale that is not UTF-8: the names it gives (and the filter) have lost their "
+           "characters beyond ASCII, and another file could answer to them. Run it with LANG=C.UTF-8: "
+           "nothing is deleted.";
   std::wstring Current(32768, L'\0'), Windows(32768, L'\0');
   DWORD C = SysGetCurrentDirectoryW(static_cast<DWORD>(Current.size()), &Current[0]);
   DWORD W = SysGetWindowsDirectoryW(&Windows[0], static_cast<UINT>(Windows.size()));
