@@ -43,16 +43,30 @@ std::uint64_t Removed = 0, RemovedBytes = 0, Kept = 0;
 // and the line end before it go in one write.
 bool LineOpen = false;
 
+// A trial's lines, when the console is not a terminal: nothing is deleted
+// after them, so they go out in large writes.
+std::string Held;
+bool Holding = false;
+const std::size_t HELD_MAX = 65536;
+
+void Release() {
+  if (Held.empty()) return;
+  ConsoleWriteName(Held.c_str());
+  Held.clear();
+}
+
 const char *LineEnd() { return ConsoleIsAnsiTerminal() ? "\r\n" : "\n"; }
 
 void EndLine() {
   if (!LineOpen) return;
   LineOpen = false;
-  ConsoleWriteHost(LineEnd());
+  if (Holding) Held += LineEnd();
+  else ConsoleWriteHost(LineEnd());
 }
 
 [[noreturn]] void Finish(int Code) {
   EndLine();
+  Release();
   // Pending output first, while a break still only sets a flag.
   OutFlush();
   BreakRestore();
@@ -63,8 +77,10 @@ void EndLine() {
   if (LineOpen) {
     // The file whose path was just shown stays.
     LineOpen = false;
-    cprintf(" - kept: break\r\n");
+    if (Holding) Held += std::string(" - kept: break") + LineEnd();
+    else cprintf(" - kept: break\r\n");
   }
+  Release();
   BreakFlushKeyboard();
   cprintf("^C\r\n");
   Finish(255);
@@ -82,7 +98,12 @@ void ShowPath(const std::string &Path) {
   if (ConsoleIsTerminal()) Out += TerminalSafe(Path, Utf8Names);
   else Out += Path;
   LineOpen = true;
-  ConsoleWriteName(Out.c_str());
+  if (Holding) {
+    Held += Out;
+    if (Held.size() >= HELD_MAX) Release();
+  } else {
+    ConsoleWriteName(Out.c_str());
+  }
   PollBreak();
 }
 
@@ -90,12 +111,14 @@ void ShowPath(const std::string &Path) {
 void ShowKept(const char *Why) {
   LineOpen = false;
   ++Kept;
-  cprintf(" - kept: %s\r\n", Why);
+  if (Holding) Held += std::string(" - kept: ") + Why + LineEnd();
+  else cprintf(" - kept: %s\r\n", Why);
   PollBreak();
 }
 
 [[noreturn]] void StackFault() {
   EndLine();
+  Release();
   OutWriteText("Runtime error 202 at 0000:0000.");
   OutEndDosLine();
   Finish(202);
@@ -133,7 +156,8 @@ bool DeleteOne(TDirSearch *Dir, const std::string &Path, const char *Name) {
   }
   if (R == REMOVAL_GONE) {
     LineOpen = false;
-    cprintf(" - gone before its deletion\r\n");
+    if (Holding) Held += std::string(" - gone before its deletion") + LineEnd();
+    else cprintf(" - gone before its deletion\r\n");
     PollBreak();
     return true;
   }
@@ -178,6 +202,7 @@ void WalkDir(TDirSearch *Dir, const std::string &Path, int Depth) {
 
 void Summary() {
   EndLine();
+  Release();
   std::string Size = SizeText(RemovedBytes);
   cprintf("%llu file%s %s (%s), %llu kept\r\n", static_cast<unsigned long long>(Removed), Removed == 1 ? "" : "s",
           Trial ? "would be deleted" : "deleted", Size.c_str(),
@@ -339,6 +364,7 @@ int main(int argc, char **argv) {
   if (!FiltreIsPlain(Filtre)) Refuse("The filter must be a file name pattern, without drive or directory.");
   if (const char *Why = DirCurrentRefused()) Refuse(Why);
   Guard();
+  Holding = Trial && !ConsoleIsTerminal();
   if (TDirSearch *Start = DirOpenCurrent()) {
     WalkDir(Start, ".", 0);
     DirClose(Start);

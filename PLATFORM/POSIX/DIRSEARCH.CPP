@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -62,6 +63,10 @@ struct TDirSearch {
   ino_t Inode = 0;
   std::string Path;
   std::string FdLink;  // /proc/self/fd/N
+  std::int64_t Checked = -1;  // when its place was last found right (monotonic ns)
+  // The Samba value that DirCarries read last, of the entry LastName.
+  int LastSamba = 0;
+  const char *LastSambaName = nullptr;
 };
 
 namespace {
@@ -115,8 +120,18 @@ std::string CurrentPath(TDirSearch *Dir) {
 // the path the system has for it (one call), and where that differs (the
 // start itself may have moved, or the system cannot tell), each level's
 // name in its parent, which must still name the same directory.
-bool InPlace(TDirSearch *Dir) {
-  if (Dir->Parent == nullptr) return true;
+std::int64_t Now() {
+  timespec T;
+  clock_gettime(CLOCK_MONOTONIC, &T);
+  return static_cast<std::int64_t>(T.tv_sec) * 1000000000 + T.tv_nsec;
+}
+
+// Deletions follow one another within microseconds unless something waits
+// (the console's reader, a pager): the place is looked at again once this
+// much time has passed since it was last found right.
+const std::int64_t PLACE_FRESH_NS = 1000000;  // 1 ms
+
+bool LooksInPlace(TDirSearch *Dir) {
   if (!Dir->Path.empty() && CurrentPath(Dir) == Dir->Path) return true;
   for (TDirSearch *D = Dir; D->Parent != nullptr; D = D->Parent) {
     struct stat St;
@@ -124,6 +139,15 @@ bool InPlace(TDirSearch *Dir) {
         St.st_ino != D->Inode)
       return false;
   }
+  return true;
+}
+
+bool InPlace(TDirSearch *Dir) {
+  if (Dir->Parent == nullptr) return true;
+  std::int64_t Start = Now();
+  if (Dir->Checked >= 0 && Start - Dir->Checked < PLACE_FRESH_NS) return true;
+  if (!LooksInPlace(Dir)) return false;
+  Dir->Checked = Start;
   return true;
 }
 
@@ -295,6 +319,7 @@ void DirRewind(TDirSearch *Dir) {
 }
 
 const char *DirNext(TDirSearch *Dir) {
+  Dir->LastSambaName = nullptr;
   dirent *Entry = SysReaddir(Dir->Stream);
   if (Entry == nullptr) {
     Dir->LastName = nullptr;
@@ -348,6 +373,8 @@ bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
   // Samba value says otherwise: only that value needs a look.
   if (Dir->LastType == DT_REG && Name == Dir->LastName && (Bits & FA_ARCH)) {
     int Samba = SambaAttributes(Dir->Fd, Name);
+    Dir->LastSamba = Samba;
+    Dir->LastSambaName = Name;
     if (Samba == SAMBA_NONE || Samba == SAMBA_UNREADABLE) return true;
     return (static_cast<unsigned>(Samba) & (FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_ARCH) & Bits) != 0;
   }
@@ -361,7 +388,11 @@ TRemoval DirRemove(TDirSearch *Dir, const char *Name, bool Trial, std::uint64_t 
   // The attributes as they are now, not as the search found them: the
   // entry may have changed while its path was shown. A Samba value tells
   // read-only (and volume label) alone; without one the permissions do.
-  int Samba = SambaAttributes(Dir->Fd, Name);
+  // A trial deletes nothing: the value that decided whether the entry was
+  // shown, read an instant ago, stands for the moment of the deletion.
+  int Samba = (Trial && Dir->LastSambaName != nullptr && std::strcmp(Name, Dir->LastSambaName) == 0)
+                  ? Dir->LastSamba
+                  : SambaAttributes(Dir->Fd, Name);
   if (Samba == SAMBA_UNREADABLE) return REMOVAL_UNREADABLE;
   if (Samba >= 0 && (Samba & FA_LABEL)) return REMOVAL_LABEL;
   if (Samba >= 0 && (Samba & FA_RDONLY)) return REMOVAL_READ_ONLY;
