@@ -150,6 +150,13 @@ void ConsoleWriteHost(const char *Text) {
   Show(Text);
 }
 
+void ConsoleWriteName(const char *Text) {
+  Detect();
+  std::string Out(Text);
+  if (!Con.Tty && !Con.Utf8) HostNameForPlainConsole(Out);
+  Show(Out);
+}
+
 void ConsoleWriteHostLine(const char *Text, std::size_t Len) {
   Detect();
   std::string Out(Text, Len);
@@ -160,4 +167,9 @@ void ConsoleWriteHostLine(const char *Text, std::size_t Len) {
 bool ConsoleIsAnsiTerminal() {
   Detect();
   return Con.Ansi;
+}
+
+bool ConsoleIsTerminal() {
+  Detect();
+  return Con.Tty;
 }

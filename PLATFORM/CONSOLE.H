@@ -27,12 +27,21 @@ int cprintf(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 // byte for byte, without any code page conversion.
 void ConsoleWriteHost(const char *Text);
 
+// Writes a file's path at the cursor: byte for byte on a terminal and
+// where the texts are UTF-8; elsewhere as HostNameForPlainConsole makes it
+// (PLATFORM/CODEPAGE.H).
+void ConsoleWriteName(const char *Text);
+
 // The Len bytes of a host text, byte for byte, then the console's line end,
 // in one write.
 void ConsoleWriteHostLine(const char *Text, std::size_t Len);
 
 // True when the console is a terminal that takes escape sequences.
 bool ConsoleIsAnsiTerminal();
+
+// True when the console is a terminal, one that takes escape sequences or
+// a dumb one: what is written there is shown, not stored.
+bool ConsoleIsTerminal();
 
 // Forgets what was learnt about standard error, so that the next call looks
 // at it afresh (after standard error was redirected).

@@ -7,6 +7,7 @@
 #define PLATFORM_DIRSEARCH_H
 
 #include <cstdint>
+#include <string>
 
 // DOS attribute bits.
 enum : std::uint8_t {
@@ -61,5 +62,32 @@ bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits);
 // moment of the deletion, and a read-only entry, a directory and a volume
 // label are refused. True on success.
 bool DirDelete(TDirSearch *Dir, const char *Name);
+
+// What became of an entry given to DirRemove.
+enum TRemoval {
+  REMOVAL_DONE,        // deleted (in a trial: it would be)
+  REMOVAL_READ_ONLY,   // read-only at the moment of the deletion
+  REMOVAL_UNREADABLE,  // its attributes cannot be read whole
+  REMOVAL_LABEL,       // a volume label
+  REMOVAL_DIRECTORY,   // a directory
+  REMOVAL_REFUSED,     // the system refused it (no permission, immutable)
+  REMOVAL_ELSEWHERE,   // the name led to something else than the entry found
+  REMOVAL_GONE,        // no longer there
+  REMOVAL_MOVED,       // Dir is no longer where the walk found it
+  REMOVAL_NAME         // a name that this system cannot open
+};
+
+// DirDelete, telling why an entry stays. Before anything is deleted, Dir is
+// checked to be still where the walk found it, up to the start directory
+// (REMOVAL_MOVED when not). With Trial nothing is deleted: every check that
+// can be made without deleting is made. Size, when not null, gets the
+// entry's size in bytes when it is (or would be) deleted.
+TRemoval DirRemove(TDirSearch *Dir, const char *Name, bool Trial, std::uint64_t *Size);
+
+// Why the current directory deserves a question before anything below it is
+// deleted: "root" (the root of the file system or of a drive), "mount" (the
+// root of a mount), "home" (the user's home folder); null otherwise. Where
+// it names one, Shown gets the directory's full path as the system names it.
+const char *DirCurrentGuard(std::string &Shown);
 
 #endif

@@ -107,6 +107,16 @@ bool OutLost() {
   return Out().Lost;
 }
 
+void OutEndDosLine() {
+#ifdef _WIN32
+  if (!Out().T.Tty) {
+    Emit("\n", 1, false);
+    return;
+  }
+#endif
+  Emit("\r\n", 2, false);
+}
+
 bool OutIsTerminal() { return Out().T.Tty; }
 
 void OutClearRow() {

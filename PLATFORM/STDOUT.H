@@ -22,6 +22,11 @@ void OutFlush();
 // be written (a full device, a reader that has gone).
 bool OutLost();
 
+// Ends a line as DOS does, CR LF, with the same bytes on every system: where
+// the stream turns a line feed into CR LF itself (a Windows file or pipe in
+// text mode), a line feed alone is given to it.
+void OutEndDosLine();
+
 // True when standard output is a terminal.
 bool OutIsTerminal();
 

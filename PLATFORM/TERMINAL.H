@@ -5,6 +5,7 @@
 #define PLATFORM_TERMINAL_H
 
 #include <cstddef>
+#include <string>
 
 const int TERMINAL_OUT = 1;  // standard output
 const int TERMINAL_ERR = 2;  // standard error
@@ -24,5 +25,13 @@ bool TerminalWrite(int Which, const char *Data, std::size_t Len);
 
 // True when standard output and standard error are the same terminal.
 bool SameTerminal();
+
+// True when standard input is a terminal (a console on Windows): a question
+// can be asked there.
+bool InputIsTerminal();
+
+// Reads one line typed at standard input, without its line end, in UTF-8 on
+// Windows; false at its end or on a failure.
+bool InputReadLine(std::string &Line);
 
 #endif

@@ -15,12 +15,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -52,6 +54,19 @@ struct TDirSearch {
   TPlace Place;
   unsigned char LastType = DT_UNKNOWN;
   const char *LastName = nullptr;  // the name DirNext gave last
+  // Where the walk found it: its parent (null for the start) and its name
+  // there, its identity, and the full path the system gave it then (empty
+  // when the system could not tell).
+  TDirSearch *Parent = nullptr;
+  std::string Name;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  std::string Path;
+  std::string FdLink;  // /proc/self/fd/N
+  std::int64_t Checked = -1;  // when its place was last found right (monotonic ns)
+  // The Samba value that DirCarries read last, of the entry LastName.
+  int LastSamba = 0;
+  const char *LastSambaName = nullptr;
 };
 
 namespace {
@@ -83,7 +98,57 @@ TDirSearch *Wrap(int Fd, const TPlace &Place) {
   Dir->Stream = Stream;
   Dir->Fd = dirfd(Stream);
   Dir->Place = Place;
+  struct stat St;
+  if (SysFstatat(Dir->Fd, "", &St, AT_EMPTY_PATH) == 0) {
+    Dir->Device = St.st_dev;
+    Dir->Inode = St.st_ino;
+  }
+  Dir->FdLink = "/proc/self/fd/" + std::to_string(Dir->Fd);
   return Dir;
+}
+
+// The full path the system has for the open directory Dir; empty when it
+// cannot tell.
+std::string CurrentPath(TDirSearch *Dir) {
+  char Buffer[4096];
+  ssize_t N = SysReadlink(Dir->FdLink.c_str(), Buffer, sizeof Buffer);
+  if (N <= 0 || static_cast<std::size_t>(N) >= sizeof Buffer || Buffer[0] != '/') return std::string();
+  return std::string(Buffer, static_cast<std::size_t>(N));
+}
+
+// True when Dir is still where the walk found it, up to the start: first
+// the path the system has for it (one call), and where that differs (the
+// start itself may have moved, or the system cannot tell), each level's
+// name in its parent, which must still name the same directory.
+std::int64_t Now() {
+  timespec T;
+  clock_gettime(CLOCK_MONOTONIC, &T);
+  return static_cast<std::int64_t>(T.tv_sec) * 1000000000 + T.tv_nsec;
+}
+
+// Deletions follow one another within microseconds unless something waits
+// (the console's reader, a pager): the place is looked at again once this
+// much time has passed since it was last found right.
+const std::int64_t PLACE_FRESH_NS = 1000000;  // 1 ms
+
+bool LooksInPlace(TDirSearch *Dir) {
+  if (!Dir->Path.empty() && CurrentPath(Dir) == Dir->Path) return true;
+  for (TDirSearch *D = Dir; D->Parent != nullptr; D = D->Parent) {
+    struct stat St;
+    if (SysFstatat(D->Parent->Fd, D->Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || St.st_dev != D->Device ||
+        St.st_ino != D->Inode)
+      return false;
+  }
+  return true;
+}
+
+bool InPlace(TDirSearch *Dir) {
+  if (Dir->Parent == nullptr) return true;
+  std::int64_t Start = Now();
+  if (Dir->Checked >= 0 && Start - Dir->Checked < PLACE_FRESH_NS) return true;
+  if (!LooksInPlace(Dir)) return false;
+  Dir->Checked = Start;
+  return true;
 }
 
 bool IsDotOrDotDot(const char *Name) {
@@ -125,10 +190,63 @@ const int SAMBA_UNREADABLE = -2;  // it may have one, but it cannot be read
 
 bool NoSuchAttribute(int Errno) { return Errno == ENODATA || Errno == ENOTSUP; }
 
-// The DOS bits that Samba keeps in user.DOSATTRIB: the text "0x" and hex
-// digits at its start, whatever follows (Samba stores a NUL and a binary
-// block after it). A value that is there but does not begin so cannot be
-// read: it decides all the same, as one that the system refuses to give.
+std::uint32_t Little32(const unsigned char *P) {
+  return static_cast<std::uint32_t>(P[0]) | static_cast<std::uint32_t>(P[1]) << 8 |
+         static_cast<std::uint32_t>(P[2]) << 16 | static_cast<std::uint32_t>(P[3]) << 24;
+}
+
+// The DOS bits of a user.DOSATTRIB value, the NDR encoding of Samba's
+// xattr_DosAttrib: a NUL-terminated hex text ("0x20"), then, aligned to 2,
+// a 16-bit version and the union's own copy of it, then, aligned to 4, the
+// version's info. Older servers write the text (and may write nothing
+// else); newer ones an empty text and the info alone. The text decides when
+// it holds "0x" and a hex digit; an empty one leaves it to the info:
+//   0xFFFF, 1: the attribute word first;
+//   2:         a flags word, then the attribute word;
+//   3, 4, 5:   valid_flags, then the attribute word, there only when bit
+//              0x1 of valid_flags says so.
+// Anything else (another text, a version not known, a value cut short, an
+// attribute word said not to be there) cannot be read.
+int SambaValue(const unsigned char *Value, std::size_t Len) {
+  std::size_t Text = 0;
+  while (Text < Len && Value[Text] != 0) ++Text;
+  if (Text > 0) {
+    if (Text < 3 || Value[0] != '0' || (Value[1] != 'x' && Value[1] != 'X')) return SAMBA_UNREADABLE;
+    if (!std::isxdigit(Value[2])) return SAMBA_UNREADABLE;
+    unsigned Bits = 0;
+    for (std::size_t I = 2; I < Text && std::isxdigit(Value[I]); ++I) {
+      unsigned char C = static_cast<unsigned char>(std::tolower(Value[I]));
+      Bits = (Bits << 4) | static_cast<unsigned>(C <= '9' ? C - '0' : C - 'a' + 10);
+      Bits &= 0xFFFF;
+    }
+    return static_cast<int>(Bits);
+  }
+  if (Text == Len) return SAMBA_UNREADABLE;  // nothing at all, or no end to the text
+  std::size_t At = (Text + 1 + 1) & ~static_cast<std::size_t>(1);
+  if (Len < At + 4) return SAMBA_UNREADABLE;
+  unsigned Version = Value[At] | static_cast<unsigned>(Value[At + 1]) << 8;
+  unsigned Level = Value[At + 2] | static_cast<unsigned>(Value[At + 3]) << 8;
+  if (Version != Level) return SAMBA_UNREADABLE;
+  At = (At + 4 + 3) & ~static_cast<std::size_t>(3);
+  std::size_t Word;  // the attribute word's place in the info
+  bool Flagged = false;
+  switch (Version) {
+    case 0xFFFF:
+    case 1: Word = 0; break;
+    case 2: Word = 4; break;
+    case 3:
+    case 4:
+    case 5: Word = 4; Flagged = true; break;
+    default: return SAMBA_UNREADABLE;
+  }
+  if (Len < At + Word + 4) return SAMBA_UNREADABLE;
+  if (Flagged && !(Little32(Value + At) & 0x1)) return SAMBA_UNREADABLE;
+  return static_cast<int>(Little32(Value + At + Word) & 0xFFFF);
+}
+
+// The DOS bits that Samba keeps in user.DOSATTRIB, read whole whatever its
+// length. A value that is there but cannot be read decides all the same, as
+// one that the system refuses to give.
 int SambaAttributes(int DirFd, const char *Name) {
   char Small[256];
   std::vector<char> Large;
@@ -149,16 +267,7 @@ int SambaAttributes(int DirFd, const char *Name) {
     Room = Large.size();
   }
   if (Size < 0) return SAMBA_UNREADABLE;
-  std::size_t Len = static_cast<std::size_t>(Size);
-  if (Len < 3 || Value[0] != '0' || (Value[1] != 'x' && Value[1] != 'X')) return SAMBA_UNREADABLE;
-  if (!std::isxdigit(static_cast<unsigned char>(Value[2]))) return SAMBA_UNREADABLE;
-  unsigned Bits = 0;
-  for (std::size_t I = 2; I < Len && std::isxdigit(static_cast<unsigned char>(Value[I])); ++I) {
-    unsigned char C = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(Value[I])));
-    Bits = (Bits << 4) | static_cast<unsigned>(C <= '9' ? C - '0' : C - 'a' + 10);
-    Bits &= 0xFFFF;
-  }
-  return static_cast<int>(Bits);
+  return SambaValue(reinterpret_cast<const unsigned char *>(Value), static_cast<std::size_t>(Size));
 }
 
 }  // namespace
@@ -170,7 +279,9 @@ TDirSearch *DirOpenCurrent() {
     SysClose(Fd);
     return nullptr;
   }
-  return Wrap(Fd, Place);
+  TDirSearch *Dir = Wrap(Fd, Place);
+  if (Dir != nullptr) Dir->Path = CurrentPath(Dir);
+  return Dir;
 }
 
 const char *DirCurrentRefused() { return nullptr; }
@@ -188,7 +299,12 @@ TDirSearch *DirOpenSub(TDirSearch *Parent, const char *Name) {
     SysClose(Fd);
     return nullptr;
   }
-  return Wrap(Fd, Place);
+  TDirSearch *Dir = Wrap(Fd, Place);
+  if (Dir == nullptr) return nullptr;
+  Dir->Parent = Parent;
+  Dir->Name = Name;
+  if (!Parent->Path.empty()) Dir->Path = (Parent->Path == "/" ? "" : Parent->Path) + "/" + Name;
+  return Dir;
 }
 
 void DirClose(TDirSearch *Dir) {
@@ -203,6 +319,7 @@ void DirRewind(TDirSearch *Dir) {
 }
 
 const char *DirNext(TDirSearch *Dir) {
+  Dir->LastSambaName = nullptr;
   dirent *Entry = SysReaddir(Dir->Stream);
   if (Entry == nullptr) {
     Dir->LastName = nullptr;
@@ -222,9 +339,10 @@ namespace {
 
 // The bits that the entry's kind, permissions and name give; false when
 // the entry is gone.
-bool PlainAttributes(int DirFd, const char *Name, std::uint8_t &Attr) {
+bool PlainAttributes(int DirFd, const char *Name, std::uint8_t &Attr, std::uint64_t *Size = nullptr) {
   struct stat St;
   if (SysFstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (Size != nullptr) *Size = static_cast<std::uint64_t>(St.st_size);
   Attr = 0;
   if (S_ISDIR(St.st_mode)) Attr |= FA_DIREC;
   if (S_ISREG(St.st_mode) || S_ISLNK(St.st_mode)) Attr |= FA_ARCH;
@@ -255,21 +373,68 @@ bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
   // Samba value says otherwise: only that value needs a look.
   if (Dir->LastType == DT_REG && Name == Dir->LastName && (Bits & FA_ARCH)) {
     int Samba = SambaAttributes(Dir->Fd, Name);
+    Dir->LastSamba = Samba;
+    Dir->LastSambaName = Name;
     if (Samba == SAMBA_NONE || Samba == SAMBA_UNREADABLE) return true;
     return (static_cast<unsigned>(Samba) & (FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_ARCH) & Bits) != 0;
   }
   return (DirAttributes(Dir, Name) & Bits) != 0;
 }
 
-bool DirDelete(TDirSearch *Dir, const char *Name) {
+bool DirDelete(TDirSearch *Dir, const char *Name) { return DirRemove(Dir, Name, false, nullptr) == REMOVAL_DONE; }
+
+TRemoval DirRemove(TDirSearch *Dir, const char *Name, bool Trial, std::uint64_t *Size) {
+  if (!InPlace(Dir)) return REMOVAL_MOVED;
   // The attributes as they are now, not as the search found them: the
   // entry may have changed while its path was shown. A Samba value tells
-  // read-only (and volume label) alone; without one the permissions do. A
-  // directory is refused by the deletion itself.
-  int Samba = SambaAttributes(Dir->Fd, Name);
-  if (Samba == SAMBA_UNREADABLE || (Samba >= 0 && (Samba & (FA_RDONLY | FA_LABEL)))) return false;
+  // read-only (and volume label) alone; without one the permissions do.
+  // A trial deletes nothing: the value that decided whether the entry was
+  // shown, read an instant ago, stands for the moment of the deletion.
+  int Samba = (Trial && Dir->LastSambaName != nullptr && std::strcmp(Name, Dir->LastSambaName) == 0)
+                  ? Dir->LastSamba
+                  : SambaAttributes(Dir->Fd, Name);
+  if (Samba == SAMBA_UNREADABLE) return REMOVAL_UNREADABLE;
+  if (Samba >= 0 && (Samba & FA_LABEL)) return REMOVAL_LABEL;
+  if (Samba >= 0 && (Samba & FA_RDONLY)) return REMOVAL_READ_ONLY;
+  // The kind and permissions: needed without a Samba value, and for a trial
+  // or a size in any case (a real deletion with a Samba value leaves a
+  // directory to the deletion's own refusal).
   std::uint8_t Attr = 0;
-  if (Samba == SAMBA_NONE && (!PlainAttributes(Dir->Fd, Name, Attr) || (Attr & (FA_RDONLY | FA_DIREC | FA_LABEL))))
-    return false;
-  return SysUnlinkat(Dir->Fd, Name, 0) == 0;
+  if (Samba == SAMBA_NONE || Trial || Size != nullptr) {
+    if (!PlainAttributes(Dir->Fd, Name, Attr, Size)) return REMOVAL_GONE;
+    if (Attr & FA_DIREC) return REMOVAL_DIRECTORY;
+    if (Samba == SAMBA_NONE && (Attr & FA_RDONLY)) return REMOVAL_READ_ONLY;
+  }
+  if (Trial) return REMOVAL_DONE;
+  if (SysUnlinkat(Dir->Fd, Name, 0) == 0) return REMOVAL_DONE;
+  switch (errno) {
+    case ENOENT: return REMOVAL_GONE;
+    case EISDIR: return REMOVAL_DIRECTORY;
+    default: return REMOVAL_REFUSED;
+  }
+}
+
+const char *DirCurrentGuard(std::string &Shown) {
+  struct stat Here, Up;
+  if (SysFstatat(AT_FDCWD, ".", &Here, 0) != 0) return nullptr;
+  const char *Why = nullptr;
+  if (SysFstatat(AT_FDCWD, "..", &Up, 0) == 0 && Up.st_dev == Here.st_dev && Up.st_ino == Here.st_ino) {
+    Why = "root";
+  } else {
+    TDirSearch *Current = DirOpenCurrent();
+    if (Current != nullptr && Current->Place.MountRoot) Why = "mount";
+    else if (SysFstatat(AT_FDCWD, "..", &Up, 0) == 0 && Up.st_dev != Here.st_dev) Why = "mount";
+    DirClose(Current);
+  }
+  if (Why == nullptr) {
+    const char *Home = std::getenv("HOME");
+    struct stat HomeSt;
+    if (Home != nullptr && *Home != '\0' && SysStat(Home, &HomeSt) == 0 && HomeSt.st_dev == Here.st_dev &&
+        HomeSt.st_ino == Here.st_ino)
+      Why = "home";
+  }
+  if (Why == nullptr) return nullptr;
+  char Buffer[4096];
+  Shown = SysGetcwd(Buffer, sizeof Buffer) != nullptr ? Buffer : ".";
+  return Why;
 }

@@ -21,6 +21,8 @@ bool ContainsUtf8(const char *Value) {
 
 }  // namespace
 
+void HostNameForPlainConsole(std::string &) {}
+
 bool LocaleIsUtf8() {
   for (const char *Name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char *Value = std::getenv(Name);

@@ -35,6 +35,20 @@ bool TerminalWrite(int Which, const char *Data, std::size_t Len) {
   return true;
 }
 
+bool InputIsTerminal() { return SysIsatty(0) != 0; }
+
+bool InputReadLine(std::string &Line) {
+  Line.clear();
+  for (;;) {
+    char C;
+    ssize_t N = SysRead(0, &C, 1);
+    if (N < 0 && errno == EINTR) return false;  // a break: no answer
+    if (N <= 0) return !Line.empty();
+    if (C == '\n') return true;
+    Line.push_back(C);
+  }
+}
+
 bool SameTerminal() {
   struct stat Out, Err;
   return SysIsatty(1) && SysIsatty(2) && SysFstat(1, &Out) == 0 && SysFstat(2, &Err) == 0 && Out.st_rdev == Err.st_rdev;

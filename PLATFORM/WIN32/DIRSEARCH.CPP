@@ -110,7 +110,9 @@ std::wstring WideName(TDirSearch *Dir, const char *Name) {
 
 // Opens the entry Name of Dir, relative to the held handle: the entry
 // itself, never what a reparse point leads to.
-HANDLE OpenEntry(TDirSearch *Dir, const std::wstring &Name, ACCESS_MASK Access, ULONG Share, ULONG Options) {
+HANDLE OpenEntry(TDirSearch *Dir, const std::wstring &Name, ACCESS_MASK Access, ULONG Share, ULONG Options,
+                 NTSTATUS *Why = nullptr) {
+  if (Why != nullptr) *Why = 0;
   if (Name.empty() || Name.size() > 32767 || Name.find_first_of(L"\\/") != std::wstring::npos) return nullptr;
   UNICODE_STRING Unicode;
   Unicode.Buffer = const_cast<PWSTR>(Name.c_str());
@@ -126,6 +128,7 @@ HANDLE OpenEntry(TDirSearch *Dir, const std::wstring &Name, ACCESS_MASK Access, 
   NTSTATUS Status = SysNtOpenFile(&H, Access | SYNCHRONIZE, &Attributes, &Io, Share,
                                   Options | FILE_OPEN_REPARSE_POINT_ | FILE_OPEN_FOR_BACKUP_INTENT_ |
                                       FILE_SYNCHRONOUS_IO_NONALERT_);
+  if (Why != nullptr) *Why = Status;
   return Status >= 0 ? H : nullptr;
 }
 
@@ -168,8 +171,33 @@ TDirSearch *DirOpenCurrent() {
   return Hold(H);
 }
 
+namespace {
+
+// Under Wine, true when the host's names reach the program whole: Wine
+// turns them into UTF-16 by the host's locale, and outside a UTF-8 locale a
+// character beyond ASCII is lost ("\xC3\x80" becomes "C"). Asked of Wine
+// itself, with the name "/\xC3\xA9" (é), which must come back as é.
+bool WineNamesAreWhole() {
+  typedef WCHAR *(CDECL * TDosName)(const char *);
+  TDosName DosName = reinterpret_cast<TDosName>(
+      reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  if (DosName == nullptr) return true;  // no way to ask: as Windows
+  WCHAR *Name = DosName("/\xC3\xA9");
+  if (Name == nullptr) return false;
+  std::size_t Len = wcslen(Name);
+  bool Whole = Len >= 2 && Name[Len - 1] == 0x00E9 && Name[Len - 2] == L'\\';
+  HeapFree(GetProcessHeap(), 0, Name);
+  return Whole;
+}
+
+}  // namespace
+
 const char *DirCurrentRefused() {
   if (NtdllProc("wine_get_version") == nullptr) return nullptr;
+  if (!WineNamesAreWhole())
+    return "Wine runs in a locale that is not UTF-8: the names it gives (and the filter) have lost their "
+           "characters beyond ASCII, and another file could answer to them. Run it with LANG=C.UTF-8: "
+           "nothing is deleted.";
   std::wstring Current(32768, L'\0'), Windows(32768, L'\0');
   DWORD C = SysGetCurrentDirectoryW(static_cast<DWORD>(Current.size()), &Current[0]);
   DWORD W = SysGetWindowsDirectoryW(&Windows[0], static_cast<UINT>(Windows.size()));
@@ -256,18 +284,70 @@ bool DirCarries(TDirSearch *Dir, const char *Name, std::uint8_t Bits) {
   return (DirAttributes(Dir, Name) & Bits) != 0;
 }
 
-bool DirDelete(TDirSearch *Dir, const char *Name) {
+bool DirDelete(TDirSearch *Dir, const char *Name) { return DirRemove(Dir, Name, false, nullptr) == REMOVAL_DONE; }
+
+TRemoval DirRemove(TDirSearch *Dir, const char *Name, bool Trial, std::uint64_t *Size) {
   // The entry itself, tested and deleted through one handle: what is tested
   // is what goes.
   std::wstring Wide = WideName(Dir, Name);
-  HANDLE H = OpenEntry(Dir, Wide, DELETE | FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-  if (H == nullptr) return false;
+  NTSTATUS Why = 0;
+  HANDLE H = OpenEntry(Dir, Wide, (Trial ? 0 : DELETE) | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, &Why);
+  if (H == nullptr) {
+    const NTSTATUS NotFound = static_cast<NTSTATUS>(0xC0000034), PathNotFound = static_cast<NTSTATUS>(0xC000003A),
+                   Invalid = static_cast<NTSTATUS>(0xC0000033);
+    if (Why == 0 || Why == Invalid) return REMOVAL_NAME;
+    if (Why == NotFound || Why == PathNotFound) return REMOVAL_GONE;
+    return REMOVAL_REFUSED;
+  }
   BY_HANDLE_FILE_INFORMATION Info;
-  bool Ok = HandleInformation(H, Info);
-  DWORD Attr = Ok ? Info.dwFileAttributes : 0;
-  Ok = Ok && !(Attr & (FILE_ATTRIBUTE_READONLY | FA_LABEL)) && !IsPlainDirectory(Attr) && IsTheEntry(Dir, H, Wide) &&
-       SetDeleteDisposition(H);
+  TRemoval Result = REMOVAL_DONE;
+  if (!HandleInformation(H, Info)) Result = REMOVAL_UNREADABLE;
+  else if (IsPlainDirectory(Info.dwFileAttributes)) Result = REMOVAL_DIRECTORY;
+  else if (Info.dwFileAttributes & FA_LABEL) Result = REMOVAL_LABEL;
+  else if (Info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Result = REMOVAL_READ_ONLY;
+  else if (!IsTheEntry(Dir, H, Wide))
+    // The directory no longer where the walk found it (every directory of
+    // its path counts), or a name that led to something else.
+    Result = FinalPath(Dir->Held) != Dir->Final ? REMOVAL_MOVED : REMOVAL_ELSEWHERE;
+  if (Result == REMOVAL_DONE && Size != nullptr)
+    *Size = (static_cast<std::uint64_t>(Info.nFileSizeHigh) << 32) | Info.nFileSizeLow;
+  if (Result == REMOVAL_DONE && !Trial && !SetDeleteDisposition(H)) Result = REMOVAL_REFUSED;
   SysCloseHandle(H);
-  return Ok;
+  return Result;
+}
+
+const char *DirCurrentGuard(std::string &Shown) {
+  std::wstring Current(32768, L'\0');
+  DWORD C = SysGetCurrentDirectoryW(static_cast<DWORD>(Current.size()), &Current[0]);
+  if (C == 0 || C >= Current.size()) return nullptr;
+  Current.resize(C);
+  std::wstring Bare = Current;
+  while (Bare.size() > 1 && (Bare.back() == L'\\' || Bare.back() == L'/')) Bare.pop_back();
+  const char *Why = nullptr;
+  // A drive's root ("C:"), or a share's ("\\server\share").
+  if (Bare.size() == 2 && Bare[1] == L':') Why = "root";
+  else if (Bare.size() > 2 && Bare[0] == L'\\' && Bare[1] == L'\\' && Bare.find(L'\\', 2) != std::wstring::npos &&
+           Bare.find(L'\\', Bare.find(L'\\', 2) + 1) == std::wstring::npos)
+    Why = "root";
+  if (Why == nullptr) {
+    // A volume mounted on a folder: the folder is the root of its volume.
+    std::wstring Volume(32768, L'\0');
+    if (GetVolumePathNameW(Current.c_str(), &Volume[0], static_cast<DWORD>(Volume.size()))) {
+      Volume.resize(wcslen(Volume.c_str()));
+      while (Volume.size() > 1 && Volume.back() == L'\\') Volume.pop_back();
+      if (CompareStringOrdinal(Volume.c_str(), -1, Bare.c_str(), -1, TRUE) == CSTR_EQUAL) Why = "mount";
+    }
+  }
+  if (Why == nullptr) {
+    std::wstring Home(32768, L'\0');
+    DWORD N = GetEnvironmentVariableW(L"USERPROFILE", &Home[0], static_cast<DWORD>(Home.size()));
+    if (N > 0 && N < Home.size()) {
+      Home.resize(N);
+      while (Home.size() > 1 && (Home.back() == L'\\' || Home.back() == L'/')) Home.pop_back();
+      if (CompareStringOrdinal(Home.c_str(), -1, Bare.c_str(), -1, TRUE) == CSTR_EQUAL) Why = "home";
+    }
+  }
+  if (Why != nullptr) Shown = Narrow(Current);
+  return Why;
 }

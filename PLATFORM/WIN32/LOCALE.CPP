@@ -7,5 +7,16 @@
 #include <windows.h>
 
 #include "PLATFORM/SYSTABLE.H"
+#include "WIDE.H"
 
 bool LocaleIsUtf8() { return SysGetConsoleOutputCP() == CP_UTF8; }
+
+void HostNameForPlainConsole(std::string &Name) {
+  std::wstring Wide = Widen(Name);
+  if (Wide.empty()) return;
+  int N = WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0, "?", nullptr);
+  if (N <= 0) return;
+  std::string Out(static_cast<std::size_t>(N), '\0');
+  WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, Wide.data(), static_cast<int>(Wide.size()), &Out[0], N, "?", nullptr);
+  Name.swap(Out);
+}

@@ -58,4 +58,27 @@ bool TerminalWrite(int Which, const char *Data, std::size_t Len) {
   return true;
 }
 
+bool InputIsTerminal() {
+  DWORD Mode;
+  return SysGetConsoleMode(SysGetStdHandle(STD_INPUT_HANDLE), &Mode) != 0;
+}
+
+bool InputReadLine(std::string &Line) {
+  Line.clear();
+  HANDLE In = SysGetStdHandle(STD_INPUT_HANDLE);
+  std::wstring Wide;
+  for (;;) {
+    wchar_t C;
+    DWORD Got = 0;
+    if (!ReadConsoleW(In, &C, 1, &Got, nullptr) || Got == 0) break;
+    if (C == L'\n') {
+      Line = Narrow(Wide);
+      return true;
+    }
+    if (C != L'\r') Wide.push_back(C);
+  }
+  Line = Narrow(Wide);
+  return !Line.empty();
+}
+
 bool SameTerminal() { return IsConsole(TERMINAL_OUT) && IsConsole(TERMINAL_ERR); }

@@ -33,9 +33,10 @@ class TreeZapFaults : public ::testing::Test {
     for (const char *File : Others) WriteFile(P(File), "data");
   }
   std::string P(const std::string &Rel) { return Root + "/" + Rel; }
-  // The line the program shows for the file Rel.
-  static std::string Shown(const std::string &Rel) {
-    std::string Line = "." + SEP + Rel + "\n";
+  // The line the program shows for the file Rel, kept for Why when it is
+  // not empty.
+  static std::string Shown(const std::string &Rel, const std::string &Why = "") {
+    std::string Line = "." + SEP + Rel + (Why.empty() ? "" : " - kept: " + Why) + "\n";
     if (SEP != "/") std::replace(Line.begin(), Line.end(), '/', SEP[0]);
     return Line;
   }
@@ -58,17 +59,18 @@ TEST_F(TreeZapFaults, AFailingCallKeepsItsEntryAndTheWalkGoesOn) {
     const char *Fault;
     std::vector<std::string> Kept;    // of the matching files, those that stay
     std::vector<std::string> Hidden;  // of the matching files, those never shown
+    std::string Why;                  // the reason shown on the lines of those kept
   } Cases[] = {
       // The deletion is refused: the file was shown, it stays.
-      {"delete:X.BAK", {"SUB/X.BAK"}, {}},
+      {"delete:X.BAK", {"SUB/X.BAK"}, {}, "not permitted"},
       // SUB cannot be listed: nothing in it is shown or deleted, not even
       // what lies in its sub-directory.
-      {"list:SUB", {"SUB/X.BAK", "SUB/Y.BAK", "SUB/DEEP/W.BAK"}, {"SUB/X.BAK", "SUB/Y.BAK", "SUB/DEEP/W.BAK"}},
+      {"list:SUB", {"SUB/X.BAK", "SUB/Y.BAK", "SUB/DEEP/W.BAK"}, {"SUB/X.BAK", "SUB/Y.BAK", "SUB/DEEP/W.BAK"}, ""},
       // The attributes cannot be read at the deletion: nothing is deleted on
       // a guess.
-      {"attributes:X.BAK", {"SUB/X.BAK"}, {}},
+      {"attributes:X.BAK", {"SUB/X.BAK"}, {}, "attributes unreadable"},
       // A fault that hits nothing: the faulty build deletes as the program.
-      {"delete:NOTHING", {}, {}},
+      {"delete:NOTHING", {}, {}, ""},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Fault);
@@ -79,9 +81,10 @@ TEST_F(TreeZapFaults, AFailingCallKeepsItsEntryAndTheWalkGoesOn) {
     std::string Expected;  // the matching files shown, in any order
     for (const char *File : Matching) {
       EXPECT_EQ(FileExists(P(File)), Has(Case.Kept, File)) << File;
-      bool Seen = R.Err.find(Shown(File)) != std::string::npos;
+      std::string Line = Shown(File, Has(Case.Kept, File) ? Case.Why : "");
+      bool Seen = R.Err.find(Line) != std::string::npos;
       EXPECT_EQ(Seen, !Has(Case.Hidden, File)) << File << "\n" << R.Err;
-      if (!Has(Case.Hidden, File)) Expected += Shown(File);
+      if (!Has(Case.Hidden, File)) Expected += Line;
     }
     EXPECT_EQ(R.Err.size(), Expected.size()) << "nothing else shown:\n" << R.Err;
     // The start's own files come last: the walk went on after the fault.

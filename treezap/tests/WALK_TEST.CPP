@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/ioctl.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <cstdint>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +28,14 @@ const char USAGE[] =
     "TREEZAP Filtre - Copyright (c) 2026 KARVO Project Authors\n"
     "   Efface recursivement tous les fichiers qui v\x82rifient le\n"
     "   Filtre. Attention ! Irr\x82versible\n"
+    "\n"
+    "   Options, avant le Filtre :\n"
+    "   -n, --dry-run   montre ce qui serait effac\x82, n'efface rien\n"
+    "   -v, --verbose   termine par le compte des fichiers effac\x82s\n"
+    "   --yes           efface sans question \x85 la racine d'un disque,\n"
+    "                   d'un montage ou dans le dossier personnel\n"
+    "   --              fin des options\n"
+    "   -h, --help      ce texte ; --version : la version\n"
     "\n";
 
 class TreeZap : public ::testing::Test {
@@ -82,8 +94,13 @@ TEST_F(TreeZap, HelpAndVersionWordsWalkNothing) {
   EXPECT_TRUE(V.Out.size() > 17 && V.Out.back() == '\n' && V.Out.find('\n') == V.Out.size() - 1) << V.Out;
   EXPECT_EQ(V.Err, "");
   for (const char *Name : {"--help", "-h", "--version", "A.BAK"}) EXPECT_TRUE(Exists(Name)) << Name;
-  // Any other first word is a filter, as it always was.
-  TRunResult F = Zap({"-H"});
+  // An unknown option is refused, and "--" ends the options: the next word
+  // is the filter, whatever it looks like.
+  TRunResult U = Zap({"-H"});
+  EXPECT_EQ(U.ExitCode, 1);
+  EXPECT_EQ(U.Err, "treezap: unknown option -H (treezap --help)\n");
+  EXPECT_TRUE(Exists("-h"));
+  TRunResult F = Zap({"--", "-H"});
   EXPECT_EQ(F.ExitCode, 0);
   EXPECT_EQ(F.Err, "./-h\n") << "matched without regard to case";
   EXPECT_FALSE(Exists("-h"));
@@ -157,8 +174,8 @@ TEST_F(TreeZap, AttributesDecide) {
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_EQ(R.Err.find("NOARCH"), std::string::npos) << "no bit of 0x2F: neither shown nor deleted";
   EXPECT_TRUE(Exists("NOARCH.BAK"));
-  for (const char *Shown :
-       {"./ARCH.BAK\n", "./RO.BAK\n", "./SAMBARO.BAK\n", "./SAMBALONG.BAK\n", "./LATER.BAK\n", "./PIPE.BAK\n"})
+  for (const char *Shown : {"./ARCH.BAK\n", "./RO.BAK - kept: read-only\n", "./SAMBARO.BAK - kept: read-only\n",
+                            "./SAMBALONG.BAK - kept: read-only\n", "./LATER.BAK\n", "./PIPE.BAK\n"})
     EXPECT_NE(R.Err.find(Shown), std::string::npos) << Shown;
   EXPECT_FALSE(Exists("ARCH.BAK"));
   EXPECT_TRUE(Exists("RO.BAK")) << "read-only is shown and kept";
@@ -173,10 +190,14 @@ TEST_F(TreeZap, AttributesDecide) {
 // which is shown.
 TEST_F(TreeZap, SambaValuesThatCannotBeReadOrSayLabelKeepTheFile) {
   struct {
-    const char *Name, *Value;
+    const char *Name, *Value, *Why;
   } Cases[] = {
-      {"LABEL.BAK", "0x8"}, {"SPACES.BAK", "  0x21"}, {"NOPREFIX.BAK", "21"}, {"EMPTY.BAK", ""},
-      {"PREFIX.BAK", "0x"}, {"LETTERS.BAK", "zz21"},
+      {"LABEL.BAK", "0x8", "volume label"},
+      {"SPACES.BAK", "  0x21", "attributes unreadable"},
+      {"NOPREFIX.BAK", "21", "attributes unreadable"},
+      {"EMPTY.BAK", "", "attributes unreadable"},
+      {"PREFIX.BAK", "0x", "attributes unreadable"},
+      {"LETTERS.BAK", "zz21", "attributes unreadable"},
   };
   for (const auto &Case : Cases) {
     File(Case.Name);
@@ -186,10 +207,259 @@ TEST_F(TreeZap, SambaValuesThatCannotBeReadOrSayLabelKeepTheFile) {
   TRunResult R = Zap({"*.BAK"});
   EXPECT_EQ(R.ExitCode, 0);
   for (const auto &Case : Cases) {
-    EXPECT_NE(R.Err.find(std::string("./") + Case.Name + "\n"), std::string::npos) << Case.Name << " is shown";
+    EXPECT_NE(R.Err.find(std::string("./") + Case.Name + " - kept: " + Case.Why + "\n"), std::string::npos)
+        << Case.Name << " is shown with its reason\n" << R.Err;
     EXPECT_TRUE(Exists(Case.Name)) << Case.Name << " stays";
   }
   EXPECT_FALSE(Exists("PLAIN.BAK"));
+}
+
+// user.DOSATTRIB as Samba and the kernel's SMB server write it: the NDR
+// encoding of xattr_DosAttrib, a NUL-terminated hex text, then (aligned to
+// 2) the version twice (the field and the union's own copy), then (aligned
+// to 4) the version's info.
+std::string Ndr(const std::string &Hex, std::uint16_t Version, const std::vector<std::uint32_t> &Words,
+                std::size_t Tail, std::uint16_t Level = 0) {
+  std::string V = Hex + std::string(1, '\0');
+  if (V.size() % 2) V.push_back('\0');
+  auto Put16 = [&](std::uint16_t X) { V.push_back(static_cast<char>(X & 0xFF)), V.push_back(static_cast<char>(X >> 8)); };
+  Put16(Version);
+  Put16(Level ? Level : Version);
+  while (V.size() % 4) V.push_back('\0');
+  for (std::uint32_t W : Words)
+    for (int I = 0; I < 4; ++I) V.push_back(static_cast<char>((W >> (8 * I)) & 0xFF));
+  return V + std::string(Tail, '\x11');
+}
+
+TEST_F(TreeZap, SambaEncodingsOfEveryVersion) {
+  // Version 5 as a real share has it: attribute 0x420 (archive and a bit
+  // above the DOS byte), valid_flags 0x11 (attribute, creation time).
+  const std::string Real5("\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x20\x04\x00\x00"
+                          "\x80\x3e\xd5\xde\xb1\x9d\xd8\x01",
+                          24);
+  ASSERT_EQ(Ndr("", 5, {0x11, 0x420}, 8).substr(0, 16), Real5.substr(0, 16)) << "the layout of the tests' encodings";
+  enum TFate { DELETED, KEPT, UNSEEN };
+  struct {
+    const char *Name;
+    std::string Value;
+    TFate Fate;
+    const char *Why;
+  } Cases[] = {
+      {"V5REAL.BAK", Real5, DELETED, ""},
+      {"V5RO.BAK", Ndr("", 5, {0x11, 0x21}, 8), KEPT, "read-only"},
+      {"V5NONE.BAK", Ndr("", 5, {0x11, 0x80}, 8), UNSEEN, ""},
+      {"V5NOWORD.BAK", Ndr("", 5, {0x10, 0x20}, 8), KEPT, "attributes unreadable"},
+      {"V4.BAK", Ndr("", 4, {0x41, 0x20}, 16), DELETED, ""},
+      {"V4RO.BAK", Ndr("", 4, {0x41, 0x01}, 16), KEPT, "read-only"},
+      {"V3.BAK", Ndr("", 3, {0x11, 0x22, 0}, 32), DELETED, ""},
+      {"V3TEXT.BAK", Ndr("0x20", 3, {0x11, 0x21, 0}, 32), DELETED, ""},  // the text decides
+      {"V3TEXTRO.BAK", Ndr("0x21", 3, {0x11, 0x20, 0}, 32), KEPT, "read-only"},
+      {"V3NONE.BAK", Ndr("", 3, {0x11, 0x0, 0}, 32), UNSEEN, ""},
+      {"V2.BAK", Ndr("", 2, {0x0, 0x20, 0}, 40), DELETED, ""},
+      {"V2RO.BAK", Ndr("", 2, {0x20, 0x01, 0}, 40), KEPT, "read-only"},  // the flags word comes first
+      {"V1.BAK", Ndr("", 1, {0x02, 0}, 32), DELETED, ""},
+      {"V1LABEL.BAK", Ndr("", 1, {0x08, 0}, 32), KEPT, "volume label"},
+      {"V1NONE.BAK", Ndr("", 1, {0x00, 0}, 32), UNSEEN, ""},
+      {"V6.BAK", Ndr("", 6, {0x1, 0x20}, 8), KEPT, "attributes unreadable"},
+      {"LEVEL.BAK", Ndr("", 5, {0x1, 0x20}, 8, 4), KEPT, "attributes unreadable"},
+      {"SHORT.BAK", Ndr("", 5, {0x1}, 0), KEPT, "attributes unreadable"},
+      {"HEADER.BAK", std::string("\0\0\5\0", 4), KEPT, "attributes unreadable"},
+  };
+  for (const auto &Case : Cases) {
+    File(Case.Name);
+    ASSERT_EQ(setxattr(P(Case.Name).c_str(), "user.DOSATTRIB", Case.Value.data(), Case.Value.size(), 0), 0);
+  }
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  for (const auto &Case : Cases) {
+    std::string Shown = std::string("./") + Case.Name;
+    if (Case.Fate == KEPT) Shown += std::string(" - kept: ") + Case.Why;
+    Shown += "\n";
+    EXPECT_EQ(R.Err.find(Shown) != std::string::npos, Case.Fate != UNSEEN) << Case.Name << "\n" << R.Err;
+    if (Case.Fate == UNSEEN) EXPECT_EQ(R.Err.find(Case.Name), std::string::npos) << Case.Name;
+    EXPECT_EQ(Exists(Case.Name), Case.Fate != DELETED) << Case.Name;
+  }
+}
+
+// Every line says what became of its path: a deleted file's path alone, a
+// kept one with the reason; a directory never looks deleted.
+TEST_F(TreeZap, EveryKeptPathSaysWhy) {
+  Dir(".git");
+  File("GONE.BAK");
+  File("RO.BAK");
+  chmod(P("RO.BAK").c_str(), 0444);
+  File("FIXED.BAK");
+  bool Immutable = std::system(("chattr +i '" + P("FIXED.BAK") + "' 2>/dev/null").c_str()) == 0;
+  TRunResult R = Zap({"*.*"});
+  if (Immutable) std::system(("chattr -i '" + P("FIXED.BAK") + "'").c_str());
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Err.find("./.git - kept: directory\n"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find("./RO.BAK - kept: read-only\n"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find("./GONE.BAK\n"), std::string::npos) << R.Err;
+  EXPECT_FALSE(Exists("GONE.BAK"));
+  EXPECT_TRUE(Exists(".git") && Exists("RO.BAK"));
+  if (Immutable) {
+    EXPECT_NE(R.Err.find("./FIXED.BAK - kept: not permitted\n"), std::string::npos) << R.Err;
+    EXPECT_TRUE(Exists("FIXED.BAK"));
+  }
+}
+
+// On a terminal a name that could drive it is shown quoted, as ls does;
+// into a pipe the bytes stay exact (NamesAreShownByteForByte).
+TEST_F(TreeZap, NamesThatCouldDriveATerminalAreQuotedThere) {
+  struct {
+    std::string Name, Lang, Shown;
+  } Cases[] = {
+      {"A\x1b[2JB.BAK", "C.UTF-8", "'./A'$'\\033''[2JB.BAK'"},
+      {"C\rD.BAK", "C.UTF-8", "'./C'$'\\r''D.BAK'"},
+      {"E\bF.BAK", "C.UTF-8", "'./E'$'\\b''F.BAK'"},
+      {"\xff" "G.BAK", "C.UTF-8", "'./'$'\\377''G.BAK'"},
+      {"\xc2\x9b" "H.BAK", "C.UTF-8", "'./'$'\\302\\233''H.BAK'"},  // U+009B, the C1 CSI
+      {"\xc3\xa9I.BAK", "C", "'./'$'\\303\\251''I.BAK'"},         // not a character in C
+      {"\xc3\xa9J.BAK", "C.UTF-8", "./\xc3\xa9J.BAK"},              // a character: as it is
+      {"it's.BAK", "C.UTF-8", "./it's.BAK"},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Shown);
+    File(Case.Name);
+    TRunOptions O;
+    O.Args = {"*.BAK"};
+    O.Cwd = Root;
+    O.StderrOnTerminal = true;
+    O.Env["TERM"] = "xterm";
+    O.Env["LANG"] = Case.Lang;
+    TRunResult R = RunProgram(TREEZAP_PATH, O);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_NE(R.Err.find(Case.Shown + "\r\n"), std::string::npos) << R.Err;
+    if (Case.Shown[0] == '\'') EXPECT_EQ(R.Err.find(Case.Name), std::string::npos) << "never raw";
+    EXPECT_FALSE(Exists(Case.Name));
+  }
+}
+
+// -n shows what would go and deletes nothing; the summary ends it, and a
+// real run with -v.
+TEST_F(TreeZap, DryRunAndVerbose) {
+  Dir("SUB");
+  WriteFile(P("A.BAK"), "12345");
+  WriteFile(P("SUB/B.BAK"), std::string(2000, 'x'));
+  File("RO.BAK");
+  chmod(P("RO.BAK").c_str(), 0444);
+  File("KEEP.TXT");
+  for (std::vector<std::string> Args : {std::vector<std::string>{"-n", "*.BAK"}, {"--dry-run", "*.BAK"}}) {
+    TRunResult R = Zap(Args);
+    EXPECT_EQ(R.ExitCode, 0) << Args[0];
+    const std::string Summary = "2 files would be deleted (2.0 KiB), 1 kept\n";
+    EXPECT_EQ(R.Err.compare(0, 12, "./SUB/B.BAK\n"), 0) << R.Err;
+    ASSERT_GE(R.Err.size(), Summary.size());
+    EXPECT_EQ(R.Err.substr(R.Err.size() - Summary.size()), Summary) << R.Err;
+    EXPECT_EQ(R.Err.size(), Summary.size() + std::string("./SUB/B.BAK\n./A.BAK\n./RO.BAK - kept: read-only\n").size())
+        << "nothing else shown: " << R.Err;
+    EXPECT_NE(R.Err.find("./A.BAK\n"), std::string::npos);
+    EXPECT_NE(R.Err.find("./RO.BAK - kept: read-only\n"), std::string::npos);
+    EXPECT_TRUE(Exists("A.BAK") && Exists("SUB/B.BAK") && Exists("RO.BAK")) << "nothing deleted";
+  }
+  TRunResult V = Zap({"-v", "*.BAK"});
+  EXPECT_EQ(V.ExitCode, 0);
+  const std::string Done = "2 files deleted (2.0 KiB), 1 kept\n";
+  ASSERT_GE(V.Err.size(), Done.size());
+  EXPECT_EQ(V.Err.substr(V.Err.size() - Done.size()), Done) << V.Err;
+  EXPECT_FALSE(Exists("A.BAK") || Exists("SUB/B.BAK"));
+  EXPECT_TRUE(Exists("RO.BAK") && Exists("KEEP.TXT"));
+  TRunResult Plain = Zap({"*.TXT"});
+  EXPECT_EQ(Plain.Err, "./KEEP.TXT\n") << "no summary without -v";
+  File("ONE.BAK");
+  TRunResult One = Zap({"-nv", "ONE.BAK"});
+  EXPECT_EQ(One.Err, "./ONE.BAK\n1 file would be deleted (4 bytes), 0 kept\n");
+}
+
+// Options come before the filter: one after it is refused rather than
+// ignored, so that a preview asked for too late deletes nothing.
+TEST_F(TreeZap, OptionsAfterTheFilterAreRefused) {
+  File("A.BAK");
+  for (const char *Late : {"-n", "--dry-run", "-v", "--yes"}) {
+    TRunResult R = Zap({"*.BAK", Late});
+    EXPECT_EQ(R.ExitCode, 1) << Late;
+    EXPECT_EQ(R.Err, std::string("treezap: options come before the filter: ") + Late + " (treezap --help)\n");
+    EXPECT_TRUE(Exists("A.BAK")) << Late;
+  }
+  TRunResult Quoted = Zap({"--", "*.BAK", "-n"});
+  EXPECT_EQ(Quoted.ExitCode, 0) << "after --, the rest is ignored as it always was";
+  EXPECT_FALSE(Exists("A.BAK"));
+}
+
+// The home folder, a file system's root, a mount's root: without a
+// terminal to ask, nothing is deleted there unless --yes.
+TEST_F(TreeZap, GuardedPlacesAreRefusedWithoutATerminal) {
+  File("A.BAK");
+  TRunOptions O;
+  O.Args = {"*.BAK"};
+  O.Cwd = Root;
+  O.Env["LANG"] = "C";
+  O.Env["HOME"] = Root;
+  TRunResult R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_EQ(R.Err, "treezap: " + Root + " is the home folder: nothing is deleted below it without a terminal to ask (or --yes)\n");
+  EXPECT_TRUE(Exists("A.BAK"));
+  O.Args = {"-n", "*.BAK"};
+  R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 0) << "a preview deletes nothing: no question";
+  EXPECT_TRUE(Exists("A.BAK"));
+  O.Args = {"--yes", "*.BAK"};
+  R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_FALSE(Exists("A.BAK"));
+  for (const char *Place : {"/", "/proc"}) {
+    TRunOptions At;
+    At.Args = {"treezap-guard-nothing-matches.qqq"};
+    At.Cwd = Place;
+    At.Env["LANG"] = "C";
+    TRunResult G = RunProgram(TREEZAP_PATH, At);
+    EXPECT_EQ(G.ExitCode, 1) << Place;
+    EXPECT_NE(G.Err.find(std::string(" is the root of ")), std::string::npos) << Place << ": " << G.Err;
+  }
+}
+
+// On a terminal the question is asked once; only a yes goes on.
+TEST_F(TreeZap, AtAGuardedPlaceTheTerminalIsAsked) {
+  for (const char *Answer : {"n\n", "\n", "y\n"}) {
+    File("A.BAK");
+    int Master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(Master, 0);
+    ASSERT_EQ(grantpt(Master), 0);
+    ASSERT_EQ(unlockpt(Master), 0);
+    std::string Slave = ptsname(Master);
+    pid_t Pid = fork();
+    if (Pid == 0) {
+      setsid();
+      int S = open(Slave.c_str(), O_RDWR);
+      dup2(S, 0), dup2(S, 1), dup2(S, 2);
+      if (chdir(Root.c_str()) != 0) _exit(120);
+      setenv("HOME", Root.c_str(), 1);
+      setenv("LANG", "C", 1);
+      setenv("TERM", "dumb", 1);
+      execl(TREEZAP_PATH, "treezap", "*.BAK", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    std::string Seen;
+    char Buf[512];
+    while (Seen.find("[y/N] ") == std::string::npos) {
+      pollfd P{Master, POLLIN, 0};
+      if (poll(&P, 1, 20000) <= 0) break;
+      ssize_t N = read(Master, Buf, sizeof Buf);
+      if (N <= 0) break;
+      Seen.append(Buf, static_cast<std::size_t>(N));
+    }
+    EXPECT_NE(Seen.find("treezap: delete matching files below " + Root + " ? [y/N] "), std::string::npos) << Seen;
+    ASSERT_EQ(write(Master, Answer, std::strlen(Answer)), static_cast<ssize_t>(std::strlen(Answer)));
+    for (ssize_t N; (N = read(Master, Buf, sizeof Buf)) > 0;) Seen.append(Buf, static_cast<std::size_t>(N));
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    close(Master);
+    bool Yes = Answer[0] == 'y';
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Yes ? 0 : 1) << Answer;
+    EXPECT_EQ(Exists("A.BAK"), !Yes) << Answer;
+    EXPECT_EQ(Seen.find("[y/N]"), Seen.rfind("[y/N]")) << "asked once";
+  }
 }
 
 TEST_F(TreeZap, AnAttributeThatCannotBeReadKeepsTheFile) {
@@ -203,7 +473,7 @@ TEST_F(TreeZap, AnAttributeThatCannotBeReadKeepsTheFile) {
   TRunResult R = RunProgram(TREEZAP_PATH, O);
   ASSERT_NE(R.ExitCode, 124) << "no seccomp filter here";
   EXPECT_EQ(R.ExitCode, 0);
-  EXPECT_EQ(R.Err, "./A.BAK\n") << "shown as a read-only file is";
+  EXPECT_EQ(R.Err, "./A.BAK - kept: attributes unreadable\n") << "shown as kept";
   EXPECT_TRUE(Exists("A.BAK"));
 }
 
@@ -229,7 +499,7 @@ TEST_F(TreeZap, MatchingDirectoriesAreEnteredAndNeverRemoved) {
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_NE(R.Err.find("./OLD.BAK/IN.BAK\n"), std::string::npos);
   EXPECT_EQ(R.Err.find("./OLD.BAK\n"), std::string::npos) << "a plain directory carries no bit of 0x2F";
-  EXPECT_NE(R.Err.find("./ARCH.BAK\n"), std::string::npos) << "shown, refused";
+  EXPECT_NE(R.Err.find("./ARCH.BAK - kept: directory\n"), std::string::npos) << "shown, refused:\n" << R.Err;
   EXPECT_TRUE(Exists("OLD.BAK"));
   EXPECT_TRUE(Exists("ARCH.BAK"));
 }
@@ -570,7 +840,7 @@ TEST_F(TreeZapBlocked, UserBreakKeepsTheFileJustShown) {
   kill(Child.Pid, SIGINT);
   TRunResult R = FinishBlocked(Child);
   EXPECT_EQ(R.ExitCode, 255);
-  EXPECT_EQ(R.Out, "./A.BAK\n^C\n");
+  EXPECT_EQ(R.Out, "./A.BAK - kept: break\n^C\n");
   EXPECT_TRUE(Exists("A.BAK")) << "the file whose path was just shown stays";
 }
 
@@ -581,7 +851,7 @@ TEST_F(TreeZapBlocked, ABreakInABackgroundJobEndsIt) {
   TRunResult R = FinishBlocked(Child);
   EXPECT_NE(R.ExitCode, 99) << "stopped by the terminal instead of ending";
   EXPECT_EQ(R.ExitCode, 255);
-  EXPECT_EQ(R.Out, "./A.BAK\n^C\n");
+  EXPECT_EQ(R.Out, "./A.BAK - kept: break\n^C\n");
   EXPECT_TRUE(Exists("A.BAK"));
 }
 
@@ -591,20 +861,23 @@ TEST_F(TreeZapBlocked, AFileThatTurnsReadOnlyWhileShownStays) {
   struct {
     const char *What;
     std::function<void(TreeZap &)> Change;
+    const char *Line;
   } Cases[] = {
-      {"chmod", [](TreeZap &T) { chmod(T.P("A.BAK").c_str(), 0444); }},
-      {"Samba attribute", [](TreeZap &T) { T.Attr("A.BAK", "0x21"); }},
+      {"chmod", [](TreeZap &T) { chmod(T.P("A.BAK").c_str(), 0444); }, "./A.BAK - kept: read-only\n"},
+      {"Samba attribute", [](TreeZap &T) { T.Attr("A.BAK", "0x21"); }, "./A.BAK - kept: read-only\n"},
       {"replaced by a read-only file",
        [](TreeZap &T) {
          unlink(T.P("A.BAK").c_str());
          WriteFile(T.P("A.BAK"), "new");
          chmod(T.P("A.BAK").c_str(), 0444);
-       }},
+       },
+       "./A.BAK - kept: read-only\n"},
       {"replaced by a directory",
        [](TreeZap &T) {
          unlink(T.P("A.BAK").c_str());
          T.Dir("A.BAK");
-       }},
+       },
+       "./A.BAK - kept: directory\n"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.What);
@@ -613,10 +886,35 @@ TEST_F(TreeZapBlocked, AFileThatTurnsReadOnlyWhileShownStays) {
     Case.Change(*this);
     TRunResult R = FinishBlocked(Child);
     EXPECT_EQ(R.ExitCode, 0);
-    EXPECT_EQ(R.Out, "./A.BAK\n");
+    EXPECT_EQ(R.Out, Case.Line);
     EXPECT_TRUE(Exists("A.BAK"));
     std::string Cleanup = "chmod -R u+w '" + P("A.BAK") + "'; rm -rf '" + P("A.BAK") + "'";
     ASSERT_EQ(std::system(Cleanup.c_str()), 0);
+  }
+}
+
+// While the path of a file in D is shown, D (or a directory above it) is
+// moved out of the tree: the walk leaves it with a line that says so, and
+// nothing there is deleted.
+TEST_F(TreeZapBlocked, ADirectoryMovedOutOfTheTreeIsLeft) {
+  struct {
+    const char *Moved, *Files;
+  } Cases[] = {{"D", "D"}, {"A", "A/B"}};
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Moved);
+    std::string Outside = MakeScratchDir("outside");
+    std::string Files = Case.Files;
+    if (Files != Case.Moved) Dir(Case.Moved);
+    Dir(Files);
+    for (const char *Name : {"X.BAK", "Y.BAK", "Z.BAK"}) File(Files + "/" + Name);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(rename(P(Case.Moved).c_str(), (Outside + "/" + Case.Moved).c_str()), 0);
+    TRunResult R = FinishBlocked(Child);
+    EXPECT_EQ(R.ExitCode, 0);
+    std::string Below = Outside + "/" + Files + "/";
+    for (const char *Name : {"X.BAK", "Y.BAK", "Z.BAK"}) EXPECT_TRUE(FileExists(Below + Name)) << Name;
+    EXPECT_NE(R.Out.find(" - kept: directory moved out of the tree, left\n"), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find('\n'), R.Out.size() - 1) << "one line, then the walk left it: " << R.Out;
   }
 }
 

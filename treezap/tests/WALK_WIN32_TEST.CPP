@@ -68,7 +68,7 @@ TEST_F(TreeZapWin, TheFileSystemsAttributesDecide) {
   File("PLAIN.BAK");
   TRunResult R = Zap({"*.bak"});
   EXPECT_EQ(R.ExitCode, 0);
-  for (const char *Shown : {".\\RO.BAK\n", ".\\HIDDEN.BAK\n", ".\\SYSTEM.BAK\n", ".\\PLAIN.BAK\n"})
+  for (const char *Shown : {".\\RO.BAK - kept: read-only\n", ".\\HIDDEN.BAK\n", ".\\SYSTEM.BAK\n", ".\\PLAIN.BAK\n"})
     EXPECT_NE(R.Err.find(Shown), std::string::npos) << Shown;
   EXPECT_TRUE(Exists("RO.BAK")) << "read-only is shown and kept";
   EXPECT_FALSE(Exists("HIDDEN.BAK"));
@@ -201,8 +201,130 @@ TEST_F(TreeZapWin, NamesWindowsCannotHoldAreShownAndKept) {
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_TRUE(Exists("a/b.BAK")) << "nothing in the sub-directory a is reached";
   EXPECT_FALSE(Exists("abc.BAK"));
-  for (const std::string &Name : Names) EXPECT_NE(R.Err.find(".\\" + Name + "\n"), std::string::npos) << Name << " is shown";
+  for (const std::string &Name : Names)
+    EXPECT_NE(R.Err.find(".\\" + Name + " - kept: "), std::string::npos) << Name << " is shown kept\n" << R.Err;
   EXPECT_EQ(RunOnHost(Check), 0) << "each stays";
+}
+
+// A kept path says why on its line; a directory never looks deleted.
+TEST_F(TreeZapWin, EveryKeptPathSaysWhy) {
+  File("RO.BAK");
+  Attr("RO.BAK", FILE_ATTRIBUTE_READONLY);
+  Dir("OLD.BAK");
+  Attr("OLD.BAK", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  File("GO.BAK");
+  TRunResult R = Zap({"*.BAK"});
+  Attr("RO.BAK", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Err.find(".\\RO.BAK - kept: read-only\n"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find(".\\OLD.BAK - kept: directory\n"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find(".\\GO.BAK\n"), std::string::npos) << R.Err;
+  EXPECT_FALSE(Exists("GO.BAK"));
+  EXPECT_TRUE(Exists("RO.BAK") && Exists("OLD.BAK"));
+}
+
+TEST_F(TreeZapWin, DryRunVerboseAndOptions) {
+  Dir("SUB");
+  WriteFile(P("A.BAK"), "12345");
+  WriteFile(P("SUB/B.BAK"), std::string(2000, 'x'));
+  File("RO.BAK");
+  Attr("RO.BAK", FILE_ATTRIBUTE_READONLY);
+  TRunResult R = Zap({"--dry-run", "*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  const std::string Summary = "2 files would be deleted (2.0 KiB), 1 kept\n";
+  EXPECT_TRUE(R.Err.size() > Summary.size() && R.Err.substr(R.Err.size() - Summary.size()) == Summary) << R.Err;
+  EXPECT_NE(R.Err.find(".\\RO.BAK - kept: read-only\n"), std::string::npos) << R.Err;
+  EXPECT_TRUE(Exists("A.BAK") && Exists("SUB/B.BAK"));
+  for (const char *Late : {"-n", "--yes"}) {
+    TRunResult L = Zap({"*.BAK", Late});
+    EXPECT_EQ(L.ExitCode, 1) << Late;
+    EXPECT_EQ(L.Err, std::string("treezap: options come before the filter: ") + Late + " (treezap --help)\n");
+  }
+  TRunResult U = Zap({"-q", "*.BAK"});
+  EXPECT_EQ(U.ExitCode, 1);
+  EXPECT_TRUE(Exists("A.BAK") && Exists("SUB/B.BAK"));
+  TRunResult V = Zap({"-v", "--", "*.BAK"});
+  EXPECT_EQ(V.ExitCode, 0);
+  const std::string Done = "2 files deleted (2.0 KiB), 1 kept\n";
+  EXPECT_TRUE(V.Err.size() > Done.size() && V.Err.substr(V.Err.size() - Done.size()) == Done) << V.Err;
+  EXPECT_FALSE(Exists("A.BAK") || Exists("SUB/B.BAK"));
+  Attr("RO.BAK", FILE_ATTRIBUTE_NORMAL);
+}
+
+// A drive's root and the home folder: without a console to ask, nothing is
+// deleted there unless --yes.
+TEST_F(TreeZapWin, GuardedPlacesAreRefusedWithoutAConsole) {
+  File("A.BAK");
+  std::string Home = Root;
+  if (!Home.empty() && Home[0] == '/') Home = "Z:" + Home;
+  for (char &C : Home)
+    if (C == '/') C = '\\';
+  TRunOptions O;
+  O.Args = {"*.BAK"};
+  O.Cwd = Root;
+  O.Env["USERPROFILE"] = Home;
+  TRunResult R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_NE(R.Err.find(" is the home folder: nothing is deleted below it"), std::string::npos) << R.Err;
+  EXPECT_TRUE(Exists("A.BAK"));
+  O.Args = {"--yes", "*.BAK"};
+  R = RunProgram(TREEZAP_PATH, O);
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_FALSE(Exists("A.BAK"));
+  TRunOptions AtRoot;
+  AtRoot.Args = {"treezap-guard-nothing-matches.qqq"};
+  AtRoot.Cwd = "C:\\";
+  TRunResult G = RunProgram(TREEZAP_PATH, AtRoot);
+  EXPECT_EQ(G.ExitCode, 1);
+  EXPECT_NE(G.Err.find("C:\\ is the root of a file system"), std::string::npos) << G.Err;
+}
+
+// The stop message ends its line with the same bytes as on Linux, though
+// standard output is in text mode. Read from a file the host's shell made,
+// byte for byte.
+TEST_F(TreeZapWin, TheDepthErrorEndsItsLineAsOnLinux) {
+  if (!UnderWine()) GTEST_SKIP() << "the bytes are read through the host's shell";
+  std::string Rel;
+  for (int I = 1; I <= 27; ++I) {
+    Rel += (I > 1 ? "/" : "") + std::string("d") + std::to_string(I);
+    Dir(Rel);
+  }
+  std::string Out = MakeScratchDir("out") + "/out.txt";
+  int Code = RunOnHost("cd '" + HostPath(Root) + "' && '" KARVO_WINE "' '" + HostPath(TREEZAP_PATH) + "' '*.BAK' > '" +
+                       HostPath(Out) + "' 2> /dev/null < /dev/null");
+  EXPECT_EQ(Code, 202);
+  EXPECT_EQ(ReadFile(Out), "Runtime error 202 at 0000:0000.\r\n");
+}
+
+// Into a pipe, a name goes in the console's code page as the texts do (here
+// code page 437), never as bytes of another encoding.
+TEST_F(TreeZapWin, NamesIntoAPipeTakeTheConsolesCodePage) {
+  for (const char *Name : {"\xC3\x89.BAK", "\xE9\x9C\x80.BAK"}) {  // É: 0x90 in code page 437; 需: not in it
+    HANDLE H = CreateFileW(Wide(P(Name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(H, INVALID_HANDLE_VALUE) << Name;
+    CloseHandle(H);
+  }
+  TRunResult R = Zap({"*.BAK"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_NE(R.Err.find(".\\\x90.BAK\n"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find(".\\?.BAK\n"), std::string::npos) << R.Err;
+  EXPECT_EQ(R.Err.find('\xC3'), std::string::npos) << R.Err;
+}
+
+// Wine in a locale that is not UTF-8 gives the host's names and the command
+// line without their characters beyond ASCII ("À.bak" arrives as "C"):
+// another file could answer to them, so nothing is deleted.
+TEST_F(TreeZapWin, WineInALocaleThatLosesNamesDeletesNothing) {
+  if (!UnderWine()) GTEST_SKIP() << "a Wine case";
+  std::string Host = HostPath(Root);
+  ASSERT_EQ(OnHost("cd '" + Host + "' && echo data > '\xC3\x80.bak' && echo data > '\xC3\x89.bak' && echo data > C", {Root}), 0);
+  std::string Err = Root + "/err.txt";
+  int Code = RunOnHost("cd '" + Host + "' && LANG=C LC_ALL=C '" KARVO_WINE "' '" + HostPath(TREEZAP_PATH) +
+                       "' '\xC3\x80.bak' 2> '" + HostPath(Err) + "' > /dev/null < /dev/null");
+  EXPECT_EQ(Code, 1) << ReadFile(Err);
+  EXPECT_NE(ReadFile(Err).find("not UTF-8"), std::string::npos) << ReadFile(Err);
+  EXPECT_EQ(RunOnHost("cd '" + Host + "' && test -f C && test -f '\xC3\x80.bak' && test -f '\xC3\x89.bak'"), 0)
+      << "every file stays";
 }
 
 // treezap with its standard error on a full pipe: it waits in the write of
