@@ -276,7 +276,9 @@ TEST_F(TreeZap, SambaEncodingsOfEveryVersion) {
     if (Case.Fate == KEPT) Shown += std::string(" - kept: ") + Case.Why;
     Shown += "\n";
     EXPECT_EQ(R.Err.find(Shown) != std::string::npos, Case.Fate != UNSEEN) << Case.Name << "\n" << R.Err;
-    if (Case.Fate == UNSEEN) EXPECT_EQ(R.Err.find(Case.Name), std::string::npos) << Case.Name;
+    if (Case.Fate == UNSEEN) {
+      EXPECT_EQ(R.Err.find(Case.Name), std::string::npos) << Case.Name;
+    }
     EXPECT_EQ(Exists(Case.Name), Case.Fate != DELETED) << Case.Name;
   }
 }
@@ -291,7 +293,7 @@ TEST_F(TreeZap, EveryKeptPathSaysWhy) {
   File("FIXED.BAK");
   bool Immutable = std::system(("chattr +i '" + P("FIXED.BAK") + "' 2>/dev/null").c_str()) == 0;
   TRunResult R = Zap({"*.*"});
-  if (Immutable) std::system(("chattr -i '" + P("FIXED.BAK") + "'").c_str());
+  if (Immutable && std::system(("chattr -i '" + P("FIXED.BAK") + "'").c_str()) != 0) ADD_FAILURE() << "chattr -i";
   EXPECT_EQ(R.ExitCode, 0);
   EXPECT_NE(R.Err.find("./.git - kept: directory\n"), std::string::npos) << R.Err;
   EXPECT_NE(R.Err.find("./RO.BAK - kept: read-only\n"), std::string::npos) << R.Err;
@@ -331,7 +333,9 @@ TEST_F(TreeZap, NamesThatCouldDriveATerminalAreQuotedThere) {
     TRunResult R = RunProgram(TREEZAP_PATH, O);
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_NE(R.Err.find(Case.Shown + "\r\n"), std::string::npos) << R.Err;
-    if (Case.Shown[0] == '\'') EXPECT_EQ(R.Err.find(Case.Name), std::string::npos) << "never raw";
+    if (Case.Shown[0] == '\'') {
+      EXPECT_EQ(R.Err.find(Case.Name), std::string::npos) << "never raw";
+    }
     EXPECT_FALSE(Exists(Case.Name));
   }
 }
