@@ -14,6 +14,7 @@ search; no page logs a console error. Keeps a screenshot of the INT 21 page
 in OUTDIR/int21.png. Exit status 0 when every check passes.
 """
 import base64
+import urllib.parse
 import json
 import os
 import re
@@ -225,6 +226,20 @@ def main():
         titles = browser.evaluate("[...document.querySelectorAll('#results a')].map(a => a.textContent)")
         check(status.startswith("search.html ?q=return+code") and
               any("TERMINATE WITH RETURN CODE" in t for t in titles), "the search box finds it: %s" % status)
+
+        # The same entries, in the same order, for the same words, through
+        # intshow -s and the site's search.
+        intscan = os.path.join(os.path.dirname(os.path.dirname(intshow)), "intscan", "intscan")
+        subprocess.run([intscan], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        def tail(text):
+            return " ".join(text.split())[-24:]
+        for words in ("return code", "KEYBOARD", "int 21 terminate", "port", "dos 2+", "flags status", "eyboard"):
+            shown = subprocess.run([intshow, "--no-pager", "-s", words], env=env, capture_output=True, text=True)
+            rows = shown.stdout.splitlines() if shown.returncode == 0 else []
+            browser.open(base + "search.html?q=" + urllib.parse.quote(words))
+            titles = browser.evaluate("[...document.querySelectorAll('#results a')].map(a => a.textContent)")
+            check([tail(t) for t in titles] == [tail(r) for r in rows],
+                  "-s and the site's search agree on %r: %s / %s" % (words, titles, rows))
 
         # The screenshot of the INT 21 page.
         browser.open(base + "int21.html")
