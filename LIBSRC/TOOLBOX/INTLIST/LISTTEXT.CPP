@@ -130,7 +130,11 @@ void TListText::Split() {
   }
 
   for (std::size_t N = 0; N < Lines.size(); ++N) {
-    if (IsSeparator(N)) {
+    // A separator line right after another one is that entry's title line,
+    // as the scan of the index takes it: it opens no section of its own.
+    bool TitleOfTheOneBefore = N > 0 && !Sections.empty() && !Sections.back().Preamble &&
+                               Sections.back().FirstLine == N - 1;
+    if (IsSeparator(N) && !TitleOfTheOneBefore) {
       if (!Sections.empty()) Sections.back().EndLine = N;
       TListSection S;
       S.FirstLine = N;
