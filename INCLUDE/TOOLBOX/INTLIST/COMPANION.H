@@ -73,7 +73,10 @@ struct TCompanionEntry {
   std::string Title;  // the title line as it stands
 };
 
-std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List);
+// Wanted, when given, is asked first, with the section's category and its
+// title line: what it does not want is left out (a search, cheaply).
+std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List,
+                                              const std::function<bool(char, const char *)> &Wanted = nullptr);
 
 struct TCompanionMatch {
   std::size_t Entry;  // index in the entries

@@ -163,7 +163,8 @@ bool ParseCompanionTable(const std::string &Whole, int &List, std::string &Numbe
   return false;
 }
 
-std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List) {
+std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List,
+                                              const std::function<bool(char, const char *)> &Wanted) {
   std::vector<TCompanionEntry> Entries;
   for (std::size_t S = 0; S < Text.Sections.size(); ++S) {
     const TListSection &Sec = Text.Sections[S];
@@ -171,6 +172,7 @@ std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List) {
     TCompanionEntry E;
     E.Section = S;
     E.Title = Text.Line(Sec.FirstLine + 1);
+    if (Wanted && !Wanted(Sec.Category, E.Title.c_str())) continue;
     std::size_t End = 0;
     if (!ReadCompanionKey(E.Title, E.Key, End) || E.Key.List != List) continue;
     Entries.push_back(E);

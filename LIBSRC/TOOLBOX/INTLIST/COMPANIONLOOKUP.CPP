@@ -105,8 +105,8 @@ TLookupStatus SearchCompanions(const TFilter &Filter, TShow Show, std::vector<st
       if (Missing) continue;
       return LOOKUP_FAILED;
     }
-    for (const TCompanionEntry &E : CompanionEntries(List, L)) {
-      if (!Filter.Accepts(List.Sections[E.Section].Category, E.Title.c_str())) continue;
+    auto Accepted = [&Filter](char Category, const char *Title) { return Filter.Accepts(Category, Title); };
+    for (const TCompanionEntry &E : CompanionEntries(List, L, Accepted)) {
       if (Show == SHOW_ALL_FULL) {
         if (Any) Lines.push_back("");
         FullEntry(List, E, Lines);

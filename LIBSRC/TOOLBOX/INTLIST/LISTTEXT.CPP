@@ -120,6 +120,7 @@ void TListText::Split() {
   std::size_t Size = Bytes.find('\x1A');
   if (Size == std::string::npos) Size = Bytes.size();
   std::size_t At = 0;
+  Lines.reserve(static_cast<std::size_t>(std::count(Bytes.begin(), Bytes.begin() + static_cast<long>(Size), '\n')) + 1);
   while (At < Size) {
     std::size_t Feed = Bytes.find('\n', At);
     std::size_t Next = (Feed == std::string::npos || Feed >= Size) ? Size : Feed + 1;
@@ -152,8 +153,14 @@ void TListText::Split() {
   for (std::size_t S = 0; S < Sections.size(); ++S) {
     const TListSection &Sec = Sections[S];
     for (std::size_t N = Sec.FirstLine + (Sec.Preamble ? 0 : 1); N < Sec.EndLine; ++N) {
+      // Most lines hold no table: looked for in the bytes as they stand.
+      const char *From = Bytes.data() + Lines[N].Start, *To = Bytes.data() + Lines[N].End;
+      const std::size_t MarkerLen = sizeof INTLIST_TABLE_MARKER - 1;
+      bool Holds = false;
+      for (const char *P = From; !Holds && (P = static_cast<const char *>(std::memchr(P, '(', static_cast<std::size_t>(To - P)))) != nullptr; ++P)
+        Holds = static_cast<std::size_t>(To - P) >= MarkerLen && std::memcmp(P, INTLIST_TABLE_MARKER, MarkerLen) == 0;
+      if (!Holds) continue;
       std::string L = Line(N);
-      if (L.find(INTLIST_TABLE_MARKER) == std::string::npos) continue;
       for (const std::string &Number : TableMarkers(L)) {
         TListTable T;
         T.Number = Number;

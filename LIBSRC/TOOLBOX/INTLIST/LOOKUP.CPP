@@ -337,10 +337,14 @@ std::vector<std::string> SearchWords(const std::string &Query) {
 bool WordsBeginWords(const char *Text, const std::vector<std::string> &Words) {
   std::size_t Len = std::strlen(Text);
   for (const std::string &W : Words) {
+    if (W.empty()) continue;
+    // Where the word's first letter stands, in either case, at a word start.
+    char Low = static_cast<char>(W[0] >= 'A' && W[0] <= 'Z' ? W[0] - 'A' + 'a' : W[0]), Up = Upper(W[0]);
     bool Found = false;
     for (std::size_t Start = 0; !Found && Start + W.size() <= Len; ++Start) {
+      if (Text[Start] != Low && Text[Start] != Up) continue;
       if (Start > 0 && IsWordChar(Text[Start - 1])) continue;
-      std::size_t I = 0;
+      std::size_t I = 1;
       while (I < W.size() && Upper(Text[Start + I]) == Upper(W[I])) ++I;
       Found = I == W.size();
     }
