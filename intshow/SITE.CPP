@@ -325,7 +325,10 @@ void TLayout::Place(int List) {
       if (!Sec.Preamble && InterruptKey(Sep, IntNo, Key)) {
         Page = "int" + Lower(Hex2(IntNo)) + ".html";
         PageFor(Page, "INT " + Hex2(IntNo), List);
-        Id = IdFrom(Sep.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO));
+        // Its id from the key's columns; a separator line too short to
+        // hold them gives the entry the id of its section.
+        Id = Sep.size() > SEPARATOR_INTNO ? IdFrom(Sep.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO)) : "";
+        if (Id.empty()) Id = "s" + std::to_string(N);
         // The title line without "INT nn": its flag word and title.
         std::string Rest = Title.compare(0, 4, "INT ") == 0 && Title.size() >= 6 ? Title.substr(6) : " - " + Title;
         Heading = Key + Rest;

@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   TShow Show = (Flags >> 1 & 3) == 1 ? SHOW_ALL_FULL : (Flags >> 1 & 3) == 2 ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   TFilter Filter;
   if ((Flags >> 3 & 3) == 1 && !Query.empty()) Filter.Category = Query[0];
-  if ((Flags >> 3 & 3) == 2 && !Query.empty()) Filter.Search = Query.substr(0, 8);
+  if ((Flags >> 3 & 3) == 2 && !Query.empty()) Filter.SetSearch(Query.substr(0, 8));
 
   std::size_t Shown = 0;
   auto Count = [&Shown](const std::string &Line) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "COMMON/ERROR.H"
+#include "PLATFORM/SYSCALL.H"
 #include "SITE.H"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   Scratch = Made;
   std::atexit(RemoveScratch);
   Resolver = MakeSiteResolver();
+  // What is fuzzed is what the pages say, not that they reach the disk:
+  // storing each page there would leave a handful of runs a second.
+  static int (*const NoSync)(int) = [](int) { return 0; };
+  if (!SysCallSet("fsync", reinterpret_cast<TSysCall>(NoSync))) std::abort();
   return 0;
 }
 

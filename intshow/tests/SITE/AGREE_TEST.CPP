@@ -35,6 +35,8 @@ const char List[] =
     "INT 21 - a second value of three digits names no register\r\n"
     "--------D- 5--------------------------------\r\n"
     "INT 05 - PRINT SCREEN (its number after a blank)\r\n"
+    "--------\r\n"
+    "INT 00 - a separator line of eight dashes alone\r\n"
     "--------X-2D--00----------------------------\r\n"
     "INT 2D - AMIS - INSTALLATION CHECK (AL alone)\r\n"
     "--------G-2F1500----------------------------\r\n"
@@ -78,6 +80,7 @@ TEST(Agreement, TheTerminalAndTheSiteLeadToOneEntry) {
       {"INT 21/BX=0012h", nullptr},
       {"INT 21/BX=0123h", nullptr},
       {"INT 05", "INT 05 - PRINT SCREEN (its number after a blank)"},
+      {"INT 00", "INT 00 - a separator line of eight dashes alone"},
       {"INT 2D/AL=00h", "INT 2D - AMIS - INSTALLATION CHECK (AL alone)"},
       {"INT 2F/AX=1500h\"CD-ROM\"", "INT 2F - CD-ROM - INSTALLATION CHECK"},
       {"INT 2F/AX=1500h", "INT 2F - GRAPHICS.COM - INSTALLATION CHECK"},
