@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-#include "TESTSUPPORT/RUN.H"
+#include "TESTSUPPORT/LISTROOT.H"
 
 namespace {
 
@@ -59,21 +59,12 @@ const char ExitLines[] =
 
 class IntShow : public ::testing::Test {
  public:
-  std::string Root, Drives;
-  void SetUp() override {
-    Root = MakeScratchDir("intshow");
-    Drives = MakeScratchDir("drives");
-    MakeDir(Root + "/intlist");
-  }
+  TListRoot Karvo{"intshow"};
+  std::string Root = Karvo.Root, Drives = Karvo.Drives;
   std::string ListPath() const { return Root + "/intlist/INTERRUP.LST"; }
   std::string IndexPath() const { return Root + "/intlist/INTERRUP.IDX"; }
   TRunResult Run(const std::string &Program, std::vector<std::string> Args, const char *Lang = "C") {
-    TRunOptions O;
-    O.Args = std::move(Args);
-    O.Env["KARVOPATH"] = Root;
-    O.Env["KARVO_DRIVES"] = Drives;
-    O.Env["LANG"] = Lang;
-    return RunProgram(Program, O);
+    return Karvo.Run(Program, Args, {{"LANG", Lang}});
   }
   void Build(const std::string &Text) {
     WriteFile(ListPath(), Text);

@@ -4,20 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "TESTSUPPORT/RUN.H"
+#include "TESTSUPPORT/LISTROOT.H"
 
 namespace {
 
 class Companions : public ::testing::Test {
  public:
-  std::string Root, Drives;
+  TListRoot Lists{"companions"};
+  std::string Root = Lists.Root;
   void SetUp() override {
-    Root = MakeScratchDir("companions");
-    Drives = MakeScratchDir("drives");
-    MakeDir(Root + "/intlist");
-    for (const char *F : {"PORTS.LST", "MEMORY.LST", "CMOS.LST", "MSR.LST", "I2C.LST", "FARCALL.LST"})
-      WriteFile(Root + "/intlist/" + Lower(F), ReadFile(std::string(SAMPLE_DIR) + "/" + F));
-    WriteFile(Root + "/intlist/interrup.lst", ReadFile(std::string(FIXTURE_DIR) + "/INTERRUP.LST"));
+    Lists.PutAll(SAMPLE_DIR);
+    Lists.Put("INTERRUP.LST", ReadFile(std::string(FIXTURE_DIR) + "/INTERRUP.LST"));
   }
   // A message that names a file in Root: the name as the system gives it
   // (on Windows in its own case and separators).
@@ -30,17 +27,8 @@ class Companions : public ::testing::Test {
     EXPECT_EQ(Err, Head + Root + File + "\n");
 #endif
   }
-  static std::string Lower(std::string S) {
-    for (char &C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return S;
-  }
   TRunResult Show(std::vector<std::string> Args, const char *Lang = "C") {
-    TRunOptions O;
-    O.Args = std::move(Args);
-    O.Env["KARVOPATH"] = Root;
-    O.Env["KARVO_DRIVES"] = Drives;
-    O.Env["LANG"] = Lang;
-    return RunProgram(INTSHOW_PATH, O);
+    return Lists.Run(INTSHOW_PATH, Args, {{"LANG", Lang}});
   }
 };
 
