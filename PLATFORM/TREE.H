@@ -55,9 +55,10 @@ extern const bool TREE_EXCHANGE_SUPPORTED;
 // Has the system store the entries of the folder Name (after renames).
 bool TreeSyncFolder(const std::string &Name);
 
-// The lock of a folder's writers, on the lock file Name (host name), as
-// FileLock (created when missing, never through a link or a file of
-// several names, never removed).
+// The lock on the lock file Name, a host name: what FileLock does for a DOS
+// name (created when missing and readable by all, never through a link or
+// a file of several names, never removed; Waiting called once before a
+// wait).
 TFileLock TreeLock(const std::string &Name, void (*Waiting)());
 
 #endif

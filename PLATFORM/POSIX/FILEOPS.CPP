@@ -14,6 +14,7 @@
 
 #include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/SYSTABLE.H"
+#include "PLATFORM/TREE.H"
 #include "STATE.H"
 
 namespace {
@@ -97,32 +98,7 @@ bool FileReplace(const char *From, const char *To) {
 TFileLock FileLock(const char *Name, void (*Waiting)()) {
   std::string Host;
   if (!DosNameToHost(Name, true, Host)) return NO_FILE_LOCK;
-  const int Flags = O_CLOEXEC | O_NOFOLLOW;
-  int Fd = SysOpen(Host.c_str(), Flags | O_RDWR | O_CREAT | O_EXCL, static_cast<mode_t>(0666));
-  if (Fd >= 0) {
-    // Readable by all, so that every user who builds here can lock it; it
-    // never holds anything.
-    struct stat St;
-    if (SysFstat(Fd, &St) == 0) (void)SysFchmod(Fd, (St.st_mode & 0777) | 0444);
-  } else if (errno == EEXIST) {
-    Fd = SysOpen(Host.c_str(), Flags | O_RDWR, static_cast<mode_t>(0));
-    if (Fd < 0 && (errno == EACCES || errno == EROFS)) Fd = SysOpen(Host.c_str(), Flags | O_RDONLY, static_cast<mode_t>(0));
-  }
-  if (Fd < 0) return NO_FILE_LOCK;
-  struct stat St;
-  // A second name of the file (a hard link) would make whatever ends up
-  // writing to the lock file write to that other file too.
-  bool Ok = SysFstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_nlink == 1;
-  if (Ok && SysFlock(Fd, LOCK_EX | LOCK_NB) != 0) {
-    Ok = errno == EWOULDBLOCK || errno == EINTR;
-    if (Ok && Waiting != nullptr) Waiting();
-    while (Ok && SysFlock(Fd, LOCK_EX) != 0) Ok = errno == EINTR;
-  }
-  if (!Ok) {
-    SysClose(Fd);
-    return NO_FILE_LOCK;
-  }
-  return Fd;
+  return TreeLock(Host, Waiting);
 }
 
 void FileUnlock(TFileLock Lock) {

@@ -155,28 +155,31 @@ bool TreeSyncFolder(const std::string &Name) {
   return SysClose(Fd) == 0 && Ok;
 }
 
-TFileLock TreeLock(const std::string &Name, void (*Waiting)()) {
-  int Fd = SysOpen(Name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+TFileLock TreeLock(const std::string &Host, void (*Waiting)()) {
+  const int Flags = O_CLOEXEC | O_NOFOLLOW;
+  int Fd = SysOpen(Host.c_str(), Flags | O_RDWR | O_CREAT | O_EXCL, static_cast<mode_t>(0666));
+  if (Fd >= 0) {
+    // Readable by all, so that every user who builds here can lock it; it
+    // never holds anything.
+    struct stat St;
+    if (SysFstat(Fd, &St) == 0) (void)SysFchmod(Fd, (St.st_mode & 0777) | 0444);
+  } else if (errno == EEXIST) {
+    Fd = SysOpen(Host.c_str(), Flags | O_RDWR, static_cast<mode_t>(0));
+    if (Fd < 0 && (errno == EACCES || errno == EROFS)) Fd = SysOpen(Host.c_str(), Flags | O_RDONLY, static_cast<mode_t>(0));
+  }
   if (Fd < 0) return NO_FILE_LOCK;
   struct stat St;
-  // Only a plain file of one name: a lock file is never somebody else's file.
-  if (SysFstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_nlink != 1) {
+  // A second name of the file (a hard link) would make whatever ends up
+  // writing to the lock file write to that other file too.
+  bool Ok = SysFstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_nlink == 1;
+  if (Ok && SysFlock(Fd, LOCK_EX | LOCK_NB) != 0) {
+    Ok = errno == EWOULDBLOCK || errno == EINTR;
+    if (Ok && Waiting != nullptr) Waiting();
+    while (Ok && SysFlock(Fd, LOCK_EX) != 0) Ok = errno == EINTR;
+  }
+  if (!Ok) {
     SysClose(Fd);
     return NO_FILE_LOCK;
-  }
-  if (SysFlock(Fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {
-      SysClose(Fd);
-      return NO_FILE_LOCK;
-    }
-    if (Waiting != nullptr) Waiting();
-    int R;
-    while ((R = SysFlock(Fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (R != 0) {
-      SysClose(Fd);
-      return NO_FILE_LOCK;
-    }
   }
   return Fd;
 }

@@ -145,25 +145,31 @@ bool TreeSyncFolder(const std::string &) {
   return true;
 }
 
-TFileLock TreeLock(const std::string &Name, void (*Waiting)()) {
-  std::wstring Wide = LongPath(Name);
+TFileLock TreeLock(const std::string &Host, void (*Waiting)()) {
+  std::wstring Wide = LongPath(Host);
+  const DWORD Share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const DWORD Flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE H = SysCreateFileW(Wide.c_str(), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), SHARE_ALL,
+  HANDLE H = SysCreateFileW(Wide.c_str(), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), Share,
                             static_cast<LPSECURITY_ATTRIBUTES>(nullptr), static_cast<DWORD>(OPEN_ALWAYS), Flags,
                             static_cast<HANDLE>(nullptr));
+  if (H == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+    H = SysCreateFileW(Wide.c_str(), static_cast<DWORD>(GENERIC_READ), Share, static_cast<LPSECURITY_ATTRIBUTES>(nullptr),
+                       static_cast<DWORD>(OPEN_EXISTING), Flags, static_cast<HANDLE>(nullptr));
   if (H == INVALID_HANDLE_VALUE) return NO_FILE_LOCK;
   BY_HANDLE_FILE_INFORMATION Info;
+  // A second name of the file (a hard link) would make whatever ends up
+  // writing to the lock file write to that other file too.
   bool Ok = SysGetFileInformationByHandle(H, &Info) &&
             !(Info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
             Info.nNumberOfLinks == 1;
   OVERLAPPED Ov{};
-  if (Ok && !SysLockFileEx(H, static_cast<DWORD>(LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY),
-                           static_cast<DWORD>(0), static_cast<DWORD>(1), static_cast<DWORD>(0), &Ov)) {
+  if (Ok && !SysLockFileEx(H, static_cast<DWORD>(LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY), static_cast<DWORD>(0),
+                           static_cast<DWORD>(1), static_cast<DWORD>(0), &Ov)) {
     Ok = GetLastError() == ERROR_LOCK_VIOLATION;
     if (Ok && Waiting != nullptr) Waiting();
     Ov = OVERLAPPED{};
-    Ok = Ok && SysLockFileEx(H, static_cast<DWORD>(LOCKFILE_EXCLUSIVE_LOCK), static_cast<DWORD>(0),
-                             static_cast<DWORD>(1), static_cast<DWORD>(0), &Ov);
+    Ok = Ok && SysLockFileEx(H, static_cast<DWORD>(LOCKFILE_EXCLUSIVE_LOCK), static_cast<DWORD>(0), static_cast<DWORD>(1),
+                             static_cast<DWORD>(0), &Ov);
   }
   if (!Ok) {
     SysCloseHandle(H);
