@@ -59,7 +59,6 @@ class Publish : public ::testing::Test {
   }
 };
 
-#ifndef _WIN32
 TEST_F(Publish, AFailureAtAnyStepLeavesTheSiteBeforeWhole) {
   Built();
   WriteFile(Site + "/notes-of-mine.txt", "mine");
@@ -84,6 +83,7 @@ TEST_F(Publish, AFailureAtAnyStepLeavesTheSiteBeforeWhole) {
   ExpectNothingLeft();
 }
 
+#ifndef _WIN32
 // Holds the lock of the site's folder until a build waits for it (the
 // system shows a blocked lock request in /proc/locks).
 TEST_F(Publish, ASecondBuildWaitsForTheFirstAndSaysSo) {
