@@ -765,52 +765,22 @@ bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFoun
 }
 
 std::string EntryRow(const TFound &Found) {
+  // The index's own description of the key, of the fields the separator
+  // line gives...
+  TIntListIDX Fields;
+  if (!TakeSeparatorLine(Found.Separator, Fields)) Fields = Found.Entry;
+  char Description[DESCRIPTION_SIZE];
+  BuildIntListIDXDescription(Fields, Description);
+  std::string Row = Description;
+  // ...and what a record cannot tell: an AL without an AH.
   const char *S = Found.Separator;
-  std::size_t Len = strnlen(S, SEPARATOR_END);
-  auto Hex2 = [&](std::size_t At) { return At + 2 <= Len && AllHex(S + At, 2); };
-  static const char Hex[] = "0123456789ABCDEF";
-  char Row[16 + 40 + sizeof Found.Entry.Special + sizeof Found.Entry.Title];
-  char *To = Row;
-  auto Put = [&To](const char *Text, std::size_t N) {
-    std::memcpy(To, Text, N);
-    To += N;
-  };
-  Put("INT ", 4);
-  *To++ = Hex[Found.Entry.IntNo >> 4];
-  *To++ = Hex[Found.Entry.IntNo & 15];
-  Put(" - ", 3);
-  bool AH = Hex2(SEPARATOR_AH), AL = Hex2(SEPARATOR_AL);
-  if (AH && AL) {
-    Put("AX=", 3);
-    Put(S + SEPARATOR_AH, 4);
-    *To++ = ' ';
-  } else if (AH || AL) {
-    Put(AH ? "AH=  " : "AL=  ", 5);
-    Put(S + (AH ? SEPARATOR_AH : SEPARATOR_AL), 2);
-    *To++ = ' ';
-  } else {
-    Put("        ", 8);
-  }
-  // The second register as the separator line names it.
-  std::size_t Value = 0;
-  while (SEPARATOR_SECVALUE + Value < Len && Value < 4 && S[SEPARATOR_SECVALUE + Value] != '-') ++Value;
-  if (Len >= SEPARATOR_SECVALUE && (Value == 2 || Value == 4)) {
-    Put("; ", 2);
-    Put(S + SEPARATOR_SECREG, 2);
-    Put(Value == 2 ? "=  " : "=", Value == 2 ? 3 : 1);
-    Put(S + SEPARATOR_SECVALUE, Value);
-    *To++ = ' ';
-  } else {
-    Put("          ", 10);
-  }
-  Put(" - ", 3);
+  if (Fields.FstNumber[0] == '\0' && strnlen(S, SEPARATOR_END) >= SEPARATOR_AL + 2 && AllHex(S + SEPARATOR_AL, 2))
+    Row.replace(9, 8, "AL=  " + std::string(S + SEPARATOR_AL, 2) + " ");
+  Row += " - ";
   std::size_t Special = strnlen(Found.Entry.Special, sizeof Found.Entry.Special - 1);
-  if (Special > 0) {
-    Put(Found.Entry.Special, Special);
-    Put(" - ", 3);
-  }
-  Put(Found.Entry.Title, strnlen(Found.Entry.Title, sizeof Found.Entry.Title - 1));
-  return std::string(Row, static_cast<std::size_t>(To - Row));
+  if (Special > 0) Row.append(Found.Entry.Special, Special).append(" - ");
+  Row.append(Found.Entry.Title, strnlen(Found.Entry.Title, sizeof Found.Entry.Title - 1));
+  return Row;
 }
 
 std::string CutForMessage(const std::string &Text, std::size_t Max) {
