@@ -228,7 +228,18 @@ struct TPage {
   int List = SITE_INTERRUPTS;
   std::vector<std::size_t> Sections;  // in list order
   std::vector<TGroup> Groups;         // in the order of their first entries
+  // A list's page too long to open at once is made of parts: the page
+  // itself (Parts: its parts' pages) holds the table of contents and an
+  // anchor for every id of its parts, which lead there; each part (Whole:
+  // that page) holds some of the entries.
+  std::vector<std::size_t> Parts;
+  std::string Whole;
+  std::size_t Part = 0;  // from 1
 };
+
+// The entries of a part of a long page, and the number above which a page
+// is made of parts.
+const std::size_t PART_ENTRIES = 200, SPLIT_ABOVE = 300;
 
 struct TSearchItem {
   std::string Text;  // UTF-8, as shown
@@ -334,7 +345,11 @@ class TLayout {
   std::map<std::string, std::set<std::string>> Used;  // ids per page
   // Per page and id asked for: the suffix to try next (those below it are taken).
   std::map<std::string, std::map<std::string, int>> NextSuffix;
-  std::string UniqueId(const std::string &Page, std::string Id) {
+  // Ids are unique on a page and its parts alike: the ids of the parts are
+  // the page's own.
+  std::string UniqueId(const std::string &PageFile, std::string Id) {
+    auto Own = PageByFile.find(PageFile);
+    std::string Page = Own != PageByFile.end() && !Pages[Own->second].Whole.empty() ? Pages[Own->second].Whole : PageFile;
     std::set<std::string> &U = Used[Page];
     std::string Try = Id;
     if (U.count(Try) != 0) {
@@ -347,6 +362,10 @@ class TLayout {
   }
   void Place(int List);
   void Group(TPage &P);
+  // The page of a list's entry: Whole, or its part for the Ordinal-th entry
+  // (from 0) of Count.
+  std::string PartOf(const std::string &Whole, const std::string &Title, int List, std::size_t Ordinal,
+                     std::size_t Count);
 };
 
 // The name a note section gives itself on its separator line
@@ -371,6 +390,7 @@ void TLayout::Place(int List) {
   SectionEntry[S].assign(T.Sections.size(), false);
   std::string CurrentPage;
   std::vector<std::size_t> Order;
+  std::size_t Ordinal[256] = {}, CompanionOrdinal = 0;
   for (std::size_t N = 0; N < T.Sections.size(); ++N) {
     const TListSection &Sec = T.Sections[N];
     std::string Sep = Sec.Preamble ? std::string() : T.Line(Sec.FirstLine);
@@ -382,6 +402,7 @@ void TLayout::Place(int List) {
       if (!Sec.Preamble && InterruptKey(Sep, IntNo, Key)) {
         Page = "int" + Lower(Hex2(IntNo)) + ".html";
         PageFor(Page, "INT " + Hex2(IntNo), List);
+        Page = PartOf(Page, "INT " + Hex2(IntNo), List, Ordinal[IntNo]++, Lists.EntriesOf[IntNo].size());
         Id = IdFrom(Sep.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO));
         // The title line without "INT nn": its flag word and title.
         std::string Rest = Title.compare(0, 4, "INT ") == 0 && Title.size() >= 6 ? Title.substr(6) : " - " + Title;
@@ -397,11 +418,13 @@ void TLayout::Place(int List) {
       }
     } else {
       const TCompanionList &C = COMPANION_LISTS[List];
-      Page = C.Page;
-      PageFor(Page, C.Name, List);
       TCompanionKey Key;
       std::size_t End = 0;
-      if (!Sec.Preamble && Sec.Category != '!' && ReadCompanionKey(Title, Key, End) && Key.List == List) {
+      bool Entry = !Sec.Preamble && Sec.Category != '!' && ReadCompanionKey(Title, Key, End) && Key.List == List;
+      // What comes before an entry goes with it.
+      Page = PartOf(C.Page, C.Name, List, Entry ? CompanionOrdinal++ : CompanionOrdinal,
+                    Lists.CompanionIndex[List].size());
+      if (Entry) {
         Id = IdFrom(Title.substr(0, End));
         Heading = Title;
         SectionEntry[S][N] = true;
@@ -442,7 +465,10 @@ void TLayout::Group(TPage &P) {
   const TListText &T = Lists.List(P.List);
   int S = Slot(P.List);
   std::map<std::string, std::size_t> ByLabel;
-  for (std::size_t Sec : P.Sections) {
+  std::vector<std::size_t> Sections = P.Sections;
+  for (std::size_t Part : P.Parts)
+    Sections.insert(Sections.end(), Pages[Part].Sections.begin(), Pages[Part].Sections.end());
+  for (std::size_t Sec : Sections) {
     if (!SectionEntry[S][Sec]) continue;
     std::string Label;
     if (P.List == SITE_INTERRUPTS) {
@@ -473,13 +499,31 @@ void TLayout::Group(TPage &P) {
   }
 }
 
+std::string TLayout::PartOf(const std::string &Whole, const std::string &Title, int List, std::size_t Ordinal,
+                            std::size_t Count) {
+  if (Count <= SPLIT_ABOVE) return Whole;
+  std::size_t Parts = (Count + PART_ENTRIES - 1) / PART_ENTRIES;
+  std::size_t Part = std::min(Ordinal, Count - 1) * Parts / Count + 1;  // even parts
+  std::string Stem = Whole.substr(0, Whole.size() - 5);
+  std::string Page = Stem + "-" + std::to_string(Part) + ".html";
+  if (PageByFile.count(Page) == 0) {
+    std::size_t W = PageFor(Whole, Title, List);
+    std::size_t N = PageFor(Page, Title + ", part " + std::to_string(Part) + " of " + std::to_string(Parts), List);
+    Pages[N].Whole = Whole;
+    Pages[N].Part = Part;
+    Pages[W].Parts.push_back(N);
+  }
+  return Page;
+}
+
 void TLayout::Build() {
   Place(SITE_INTERRUPTS);
   for (int C = 0; C < COMPANION_COUNT; ++C)
     if (Lists.HasCompanion[C]) Place(C);
   // Group anchors come after every entry's and table's id, which stay as
   // they were.
-  for (TPage &P : Pages) Group(P);
+  for (TPage &P : Pages)
+    if (P.Whole.empty()) Group(P);
 }
 
 // ---------------------------------------------------------------- text
@@ -720,6 +764,17 @@ std::string JsonString(const std::string &Utf) {
   return Out + "\"";
 }
 
+// A page made of parts, opened at an id of one of its parts: on to the part.
+const char WHOLE_PAGE_SCRIPT[] =
+    "<script>\n"
+    "(function () {\n"
+    "  var id = decodeURIComponent(window.location.hash.slice(1));\n"
+    "  var item = id ? document.getElementById(id) : null;\n"
+    "  var link = item ? item.querySelector('a') : null;\n"
+    "  if (link && link.getAttribute('href').charAt(0) !== '#') window.location.replace(link.href);\n"
+    "})();\n"
+    "</script>\n";
+
 const char SEARCH_PAGE_SCRIPT[] =
     "<script>\n"
     "(function () {\n"
@@ -900,6 +955,8 @@ class TSiteBuilder {
   std::vector<TSearchItem> Search;
   bool ListPage(const TPage &P);
   std::string Contents(const TPage &P) const;
+  std::string PartLinks(const TPage &P) const;
+  bool WholePage(const TPage &P, std::string &Out);
   bool IndexPage();
   bool CategoryPages();
   bool SearchPage();
@@ -912,12 +969,14 @@ bool TSiteBuilder::ListPage(const TPage &P) {
   Out += "<h1>";
   Escape(P.Title, Out);
   Out += "</h1>\n";
-  // The table of contents; each group's anchor before its first entry.
+  if (!P.Parts.empty()) return WholePage(P, Out);
+  // The table of contents (of the whole page for a part); each group's
+  // anchor before its first entry.
   std::map<std::size_t, std::string> GroupAt;
-  if (!P.Groups.empty()) {
-    Out += Contents(P);
-    for (const TGroup &G : P.Groups) GroupAt[G.Sections.front()] = G.Id;
-  }
+  const TPage &Whole = P.Whole.empty() ? P : Layout.Pages[Layout.PageByFile.at(P.Whole)];
+  if (!P.Whole.empty()) Out += PartLinks(P);
+  else if (!P.Groups.empty()) Out += Contents(P);
+  for (const TGroup &G : Whole.Groups) GroupAt[G.Sections.front()] = G.Id;
   // Where each table starts, by line.
   std::map<std::size_t, std::vector<std::size_t>> TablesAt;
   for (std::size_t N = 0; N < T.Tables.size(); ++N) TablesAt[T.Tables[N].FirstLine].push_back(N);
@@ -948,6 +1007,54 @@ bool TSiteBuilder::ListPage(const TPage &P) {
     Out += "</pre>\n</section>\n";
     if (BreakPending()) return false;
   }
+  if (!P.Whole.empty()) Out += PartLinks(P);
+  Out += PAGE_END;
+  return Writer.Put(P.File, Out);
+}
+
+// The way from a part to its page and the parts beside it.
+std::string TSiteBuilder::PartLinks(const TPage &P) const {
+  const TPage &Whole = Layout.Pages[Layout.PageByFile.at(P.Whole)];
+  std::string Out = "<p class=\"parts\"><a href=\"" + Whole.File + "\">Contents of " + Whole.Title + "</a>";
+  for (std::size_t N : Whole.Parts) {
+    const TPage &Part = Layout.Pages[N];
+    if (Part.Part + 1 == P.Part) Out += " \xC2\xB7 <a href=\"" + Part.File + "\" rel=\"prev\">part " + std::to_string(Part.Part) + "</a>";
+    if (Part.Part == P.Part + 1) Out += " \xC2\xB7 <a href=\"" + Part.File + "\" rel=\"next\">part " + std::to_string(Part.Part) + "</a>";
+  }
+  return Out + "</p>\n";
+}
+
+// A page made of parts: its table of contents, then the other ids its
+// parts hold (tables, notes), each leading to its part; a link to one of
+// them goes on to the part at once where scripts run.
+bool TSiteBuilder::WholePage(const TPage &P, std::string &Out) {
+  int S = TLayout::Slot(P.List);
+  const TListText &T = Lists.List(P.List);
+  Out += "<p class=\"parts\">In " + std::to_string(P.Parts.size()) + " parts:";
+  for (std::size_t N : P.Parts) {
+    const TPage &Part = Layout.Pages[N];
+    Out += " <a href=\"" + Part.File + "\">part " + std::to_string(Part.Part) + "</a>";
+  }
+  Out += "</p>\n" + Contents(P);
+  std::string Others;
+  for (std::size_t N : P.Parts) {
+    const TPage &Part = Layout.Pages[N];
+    for (std::size_t Sec : Part.Sections) {
+      if (Layout.SectionEntry[S][Sec]) continue;
+      const TPlace &Place = Layout.SectionPlace[S][Sec];
+      Others += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">" +
+                Html(Layout.SectionHeading[S][Sec]) + "</a></li>\n";
+    }
+  }
+  for (std::size_t N = 0; N < T.Tables.size(); ++N) {
+    const TPlace &Place = Layout.TablePlace[S][N];
+    const TPage &On = Layout.Pages[Layout.PageByFile.at(Place.Page)];
+    if (On.Whole != P.File) continue;
+    Others += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">Table " +
+              Html(T.Tables[N].Number) + "</a></li>\n";
+  }
+  if (!Others.empty()) Out += "<h2 class=\"part\">Notes and tables</h2>\n<ul class=\"others\">\n" + Others + "</ul>\n";
+  Out += WHOLE_PAGE_SCRIPT;
   Out += PAGE_END;
   return Writer.Put(P.File, Out);
 }
@@ -957,22 +1064,27 @@ bool TSiteBuilder::ListPage(const TPage &P) {
 std::string TSiteBuilder::Contents(const TPage &P) const {
   int S = TLayout::Slot(P.List);
   std::string Out = "<nav class=\"toc\" aria-labelledby=\"contents\">\n<h2 class=\"part\" id=\"contents\">Contents</h2>\n<ul>\n";
+  // On a page made of parts each item holds its entry's id, so that the
+  // page's old links lead on to the part.
+  bool Anchors = !P.Parts.empty();
   auto Item = [&](std::size_t Sec) {
     const TPlace &Place = Layout.SectionPlace[S][Sec];
-    return "<a href=\"#" + Place.Id + "\">" + Html(Layout.SectionHeading[S][Sec]) + "</a>";
+    return std::string(Anchors ? "<li id=\"" + Place.Id + "\">" : "<li>") + "<a href=\"" + Layout.Href(P.File, Place) +
+           "\">" + Html(Layout.SectionHeading[S][Sec]) + "</a></li>\n";
   };
   for (const TGroup &G : P.Groups) {
     if (G.Sections.size() == 1) {
-      Out += "<li>" + Item(G.Sections.front()) + "</li>\n";
+      Out += Item(G.Sections.front());
       continue;
     }
     // The group with the title of its first entry.
     const std::string &First = Layout.SectionHeading[S][G.Sections.front()];
     std::size_t Dash = First.find(" - ");
-    Out += "<li><details><summary><a href=\"#" + G.Id + "\">" + Html(G.Label) + "</a>" +
+    TPlace Group{Layout.SectionPlace[S][G.Sections.front()].Page, G.Id};
+    Out += "<li><details><summary><a href=\"" + Layout.Href(P.File, Group) + "\">" + Html(G.Label) + "</a>" +
            (Dash == std::string::npos ? std::string() : " " + Html(First.substr(Dash + 3))) + " (" +
            std::to_string(G.Sections.size()) + " entries)</summary>\n<ul>\n";
-    for (std::size_t Sec : G.Sections) Out += "<li>" + Item(Sec) + "</li>\n";
+    for (std::size_t Sec : G.Sections) Out += Item(Sec);
     Out += "</ul></details></li>\n";
   }
   return Out + "</ul>\n</nav>\n";

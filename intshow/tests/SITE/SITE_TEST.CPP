@@ -247,6 +247,50 @@ TEST_F(Site, EachListPageHasATableOfContents) {
   CheckLinks(Dir);
 }
 
+// A long page is made of parts that open quickly: its entries are spread
+// over int21-1.html, int21-2.html..., and int21.html keeps every id they
+// had (each leading on to its part) under its table of contents; links go
+// to the parts; the ids themselves stay as they were.
+TEST_F(Site, ALongPageIsMadeOfPartsAndKeepsItsIds) {
+  TSiteLists Small;
+  TListText Text;
+  std::string Bytes = "--------D-20--------------------------------\r\nINT 20 - DOS - SEE\r\nSeeAlso: INT 21/AH=FFh,#01001\r\n";
+  for (int N = 0; N < 640; ++N) {
+    char Line[128];
+    std::snprintf(Line, sizeof Line, "--------D-21%02X--------------------------\r\nINT 21 - DOS - ENTRY %d\r\n", N / 2 % 256, N);
+    Bytes += Line;
+    if (N == 637) Bytes += "(Table 01001)\r\n";
+  }
+  Text.SetBytes(Bytes);
+  Small.SetInterrupts(std::move(Text));
+  std::string Why;
+  ASSERT_TRUE(WriteSite(Small, *FixtureResolver(), Dir, Why)) << Why;
+  std::string Whole = Page("int21.html");
+  // Four parts of 160 entries: AH=00h its first, AH=FFh the last.
+  for (const char *Name : {"int21-1.html", "int21-2.html", "int21-3.html", "int21-4.html"})
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Dir) / Name)) << Name;
+  EXPECT_FALSE(fs::exists(fs::path(Dir) / "int21-5.html"));
+  for (const char *Html : {"<li id=\"2100\"><a href=\"int21-1.html#2100\">INT 21/AH=00h - DOS - ENTRY 0</a></li>",
+                           "<li id=\"2100-2\"><a href=\"int21-1.html#2100-2\">",
+                           "<li id=\"21FF-2\"><a href=\"int21-4.html#21FF-2\">",
+                           "<li id=\"T01001\"><a href=\"int21-4.html#T01001\">Table 01001</a></li>",
+                           "<summary><a href=\"int21-1.html#g-AH-00h\">AH=00h</a>"})
+    EXPECT_NE(Whole.find(Html), std::string::npos) << Html;
+  EXPECT_EQ(Whole.find("<section"), std::string::npos);
+  EXPECT_NE(Page("int21-1.html").find("<section id=\"2100\">"), std::string::npos);
+  EXPECT_NE(Page("int21-4.html").find("<span class=\"group\" id=\"g-AH-FFh\"></span>\n<section id=\"21FF\">"),
+            std::string::npos);
+  EXPECT_NE(Page("int21-2.html").find("<a href=\"int21.html\">Contents of INT 21</a> \xC2\xB7 <a href=\"int21-1.html\" "
+                                      "rel=\"prev\">part 1</a> \xC2\xB7 <a href=\"int21-3.html\" rel=\"next\">part 3</a>"),
+            std::string::npos);
+  // Links and the search lead to the parts.
+  EXPECT_NE(Page("int20.html").find("<a href=\"int21-4.html#21FF\">INT 21/AH=FFh</a>,<a href=\"int21-4.html#T01001\">"),
+            std::string::npos);
+  EXPECT_NE(Page("search.js").find("\"int21-2.html#2180\""), std::string::npos);
+  EXPECT_NE(Page("index.html").find("<a href=\"int21.html\">INT 21</a> (640)"), std::string::npos);
+  CheckLinks(Dir);
+}
+
 // The index names each interrupt by what its entries are for: grouped under
 // the name of their most frequent category (from the list's CATEGORIES
 // note), with the leading words of their titles (without a version); the
