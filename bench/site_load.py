@@ -8,8 +8,9 @@ Copies the lists of LISTDIR (default ../shared/data/intlist) into a
 KARVOPATH folder's INTLIST, writes the site with INTSHOW --html, then opens
 every page RUNS times (default 3) from file:// and takes its load event's
 time from Navigation Timing (loadEventStart, from the start of the
-navigation). Prints each page's median and its ratio to cmos.html's, the
-slowest first. A measurement, not a test: it asserts nothing.
+navigation). Prints each page's fastest and median time and their ratios to
+cmos.html's (the fastest of the runs is the one least disturbed by other
+work on the machine), the slowest first. A measurement, not a test: it asserts nothing.
 """
 import os
 import shutil
@@ -53,14 +54,18 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
 
     median = {p: statistics.median(t) for p, t in times.items()}
-    base = median["cmos.html"]
-    print("%d pages, %d runs each; cmos.html %.0f ms to its load event" % (len(pages), runs, base))
-    print("%-16s %9s %8s %9s" % ("page", "ms", "ratio", "KiB"))
-    for page in sorted(pages, key=lambda p: -median[p]):
-        print("%-16s %9.0f %7.2fx %9d" % (page, median[page], median[page] / base,
-                                          os.path.getsize(os.path.join(site, page)) // 1024))
-    over = [p for p in pages if median[p] > 2 * base]
-    print("pages above 2x cmos.html: %d%s" % (len(over), (" (" + ", ".join(over) + ")") if over else ""))
+    fastest = {p: min(t) for p, t in times.items()}
+    base, base_median = fastest["cmos.html"], median["cmos.html"]
+    print("%d pages, %d runs each; cmos.html %.0f ms (median %.0f ms) to its load event"
+          % (len(pages), runs, base, base_median))
+    print("%-16s %9s %8s %10s %8s %9s" % ("page", "fastest", "ratio", "median", "ratio", "KiB"))
+    for page in sorted(pages, key=lambda p: -fastest[p]):
+        print("%-16s %6.0f ms %7.2fx %7.0f ms %7.2fx %9d" % (
+            page, fastest[page], fastest[page] / base, median[page], median[page] / base_median,
+            os.path.getsize(os.path.join(site, page)) // 1024))
+    for name, of, b in (("fastest", fastest, base), ("median", median, base_median)):
+        over = [p for p in pages if of[p] > 2 * b]
+        print("pages above 2x cmos.html (%s): %d%s" % (name, len(over), (" (" + ", ".join(over) + ")") if over else ""))
     return 0
 
 
