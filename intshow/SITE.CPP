@@ -956,6 +956,7 @@ class TSiteBuilder {
   TRenderer Render;
   TWriter &Writer;
   std::vector<TSearchItem> Search;
+  std::map<int, std::map<std::size_t, std::vector<std::size_t>>> TablesAtOf;
   bool ListPage(const TPage &P);
   std::string Contents(const TPage &P) const;
   std::string PartLinks(const TPage &P) const;
@@ -980,9 +981,13 @@ bool TSiteBuilder::ListPage(const TPage &P) {
   if (!P.Whole.empty()) Out += PartLinks(P);
   else if (!P.Groups.empty()) Out += Contents(P);
   for (const TGroup &G : Whole.Groups) GroupAt[G.Sections.front()] = G.Id;
-  // Where each table starts, by line.
-  std::map<std::size_t, std::vector<std::size_t>> TablesAt;
-  for (std::size_t N = 0; N < T.Tables.size(); ++N) TablesAt[T.Tables[N].FirstLine].push_back(N);
+  // Where each table starts, by line: once per list, not per page.
+  auto Known = TablesAtOf.find(P.List);
+  if (Known == TablesAtOf.end()) {
+    Known = TablesAtOf.emplace(P.List, std::map<std::size_t, std::vector<std::size_t>>()).first;
+    for (std::size_t N = 0; N < T.Tables.size(); ++N) Known->second[T.Tables[N].FirstLine].push_back(N);
+  }
+  const std::map<std::size_t, std::vector<std::size_t>> &TablesAt = Known->second;
   for (std::size_t Sec : P.Sections) {
     const TListSection &Section = T.Sections[Sec];
     const TPlace &Place = Layout.SectionPlace[S][Sec];
