@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -22,12 +23,15 @@ void TSiteLists::SetInterrupts(TListText Text) {
   InterruptTitles.assign(Interrupts.Sections.size(), std::string());
   InterruptSearch.assign(Interrupts.Sections.size(), std::string());
   for (auto &E : EntriesOf) E.clear();
+  EntriesWith.clear();
   for (std::size_t S = 0; S < Interrupts.Sections.size(); ++S) {
     const TListSection &Sec = Interrupts.Sections[S];
     if (Sec.Preamble) continue;
     std::string Line = Interrupts.Line(Sec.FirstLine).substr(0, LINE_SIZE - 1);
     if (!TakeEntryKey(Line.c_str(), InterruptKeys[S])) continue;
     EntriesOf[InterruptKeys[S].IntNo].push_back(S);
+    for (int R = 0; R < InterruptKeys[S].Count; ++R)
+      EntriesWith[{InterruptKeys[S].IntNo, InterruptKeys[S].Regs[R].Name, InterruptKeys[S].Regs[R].Value}].push_back(S);
     // The title line's texts as the entry's record keeps them.
     TIntListIDX Fields;
     TakeSeparatorLine(Line.c_str(), Fields);
@@ -37,6 +41,14 @@ void TSiteLists::SetInterrupts(TListText Text) {
     InterruptTitles[S] = EntryTitleText(Fields);
     InterruptSearch[S] = EntrySearchText(Fields);
   }
+}
+
+std::vector<std::size_t> TSiteLists::EntriesWithout(int IntNo, const std::string &Name) const {
+  std::vector<std::size_t> Out;
+  if (IntNo < 0 || IntNo > 255) return Out;
+  for (std::size_t S : EntriesOf[IntNo])
+    if (InterruptKeys[S].Find(Name.c_str()) == nullptr) Out.push_back(S);
+  return Out;
 }
 
 void TSiteLists::SetCompanion(int N, TListText Text) {
@@ -111,22 +123,50 @@ bool TInterruptResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Wh
     std::snprintf(Head, sizeof Head, "INT %02X/", IntNo);
     Text = Head + Text;
   }
-  TReference Ref;
-  if (!ParseReference(Text, Ref) || Ref.Kind != REF_INT || Ref.Key.IntNo < 0 || Ref.Key.IntNo > 255) return false;
-  // The entries of the interrupt and how they answer, by the rule of every
-  // answer: the link leads where intshow leads.
-  const std::vector<std::size_t> &Of = Lists.EntriesOf[Ref.Key.IntNo];
-  std::vector<TCandidate> Candidates;
-  for (std::size_t I = 0; I < Of.size(); ++I) {
-    TMatch M = MatchKey(Ref, Lists.InterruptKeys[Of[I]]);
-    if (M == MATCH_NONE) continue;
-    bool Holds = !Ref.Qualifier.empty() && TextHolds(Lists.InterruptTitles[Of[I]].c_str(), Ref.Qualifier);
-    Candidates.push_back({I, M, Holds});
+  if (Answered != &Lists) {
+    Answers.clear();
+    Answered = &Lists;
   }
-  std::size_t Lead = LeadOf(ChooseAnswer(Candidates, !Ref.Qualifier.empty(), SHOW_BY_RULE));
-  if (Lead >= Of.size()) return false;
-  Target = {SITE_INTERRUPTS, false, Of[Lead]};
-  return true;
+  auto Known = Answers.find(Text);
+  if (Known != Answers.end()) {
+    if (Known->second.first) Target = Known->second.second;
+    return Known->second.first;
+  }
+  bool Found = false;
+  TReference Ref;
+  if (ParseReference(Text, Ref) && Ref.Kind == REF_INT && Ref.Key.IntNo >= 0 && Ref.Key.IntNo <= 255) {
+    // The entries that can answer: those that name the reference's first
+    // register with its value, and those that do not name it; every entry
+    // of the interrupt for a reference without a register. In list order.
+    std::vector<std::size_t> Of;
+    if (Ref.Key.Count == 0) {
+      Of = Lists.EntriesOf[Ref.Key.IntNo];
+    } else {
+      const TRegister &First = Ref.Key.Regs[0];
+      auto With = Lists.EntriesWith.find({Ref.Key.IntNo, First.Name, First.Value});
+      std::vector<std::size_t> Without = Lists.EntriesWithout(Ref.Key.IntNo, First.Name);
+      if (With != Lists.EntriesWith.end())
+        std::merge(With->second.begin(), With->second.end(), Without.begin(), Without.end(), std::back_inserter(Of));
+      else
+        Of = Without;
+    }
+    // How they answer, by the rule of every answer: the link leads where
+    // intshow leads.
+    std::vector<TCandidate> Candidates;
+    for (std::size_t I = 0; I < Of.size(); ++I) {
+      TMatch M = MatchKey(Ref, Lists.InterruptKeys[Of[I]]);
+      if (M == MATCH_NONE) continue;
+      bool Holds = !Ref.Qualifier.empty() && TextHolds(Lists.InterruptTitles[Of[I]].c_str(), Ref.Qualifier);
+      Candidates.push_back({I, M, Holds});
+    }
+    std::size_t Lead = LeadOf(ChooseAnswer(Candidates, !Ref.Qualifier.empty(), SHOW_BY_RULE));
+    if (Lead < Of.size()) {
+      Target = {SITE_INTERRUPTS, false, Of[Lead]};
+      Found = true;
+    }
+  }
+  Answers[Text] = {Found, Found ? Target : TSiteTarget()};
+  return Found;
 }
 
 std::unique_ptr<TSiteResolver> MakeSiteResolver() {
@@ -173,12 +213,33 @@ struct TPlace {
   std::string Id;
 };
 
+// The entries of a page that share their first register value ("AH=4Ch"
+// on an interrupt's page, "PORT 00xxh" on the ports' page), for its table
+// of contents. The group's anchor stands before its first entry.
+struct TGroup {
+  std::string Label;  // CP437
+  std::string Id;
+  std::vector<std::size_t> Sections;  // its entries, in list order
+};
+
 struct TPage {
   std::string File;
   std::string Title;
   int List = SITE_INTERRUPTS;
   std::vector<std::size_t> Sections;  // in list order
+  std::vector<TGroup> Groups;         // in the order of their first entries
+  // A list's page too long to open at once is made of parts: the page
+  // itself (Parts: its parts' pages) holds the table of contents and an
+  // anchor for every id of its parts, which lead there; each part (Whole:
+  // that page) holds some of the entries.
+  std::vector<std::size_t> Parts;
+  std::string Whole;
+  std::size_t Part = 0;  // from 1
 };
+
+// The entries of a part of a long page, and the number above which a page
+// is made of parts.
+const std::size_t PART_ENTRIES = 200, SPLIT_ABOVE = 300;
 
 struct TSearchItem {
   std::string Text;  // UTF-8, as shown
@@ -282,14 +343,29 @@ class TLayout {
     return Pages.size() - 1;
   }
   std::map<std::string, std::set<std::string>> Used;  // ids per page
-  std::string UniqueId(const std::string &Page, std::string Id) {
+  // Per page and id asked for: the suffix to try next (those below it are taken).
+  std::map<std::string, std::map<std::string, int>> NextSuffix;
+  // Ids are unique on a page and its parts alike: the ids of the parts are
+  // the page's own.
+  std::string UniqueId(const std::string &PageFile, std::string Id) {
+    auto Own = PageByFile.find(PageFile);
+    std::string Page = Own != PageByFile.end() && !Pages[Own->second].Whole.empty() ? Pages[Own->second].Whole : PageFile;
     std::set<std::string> &U = Used[Page];
     std::string Try = Id;
-    for (int N = 2; U.count(Try) != 0; ++N) Try = Id + "-" + std::to_string(N);
+    if (U.count(Try) != 0) {
+      int &N = NextSuffix[Page].emplace(Id, 2).first->second;
+      for (Try = Id + "-" + std::to_string(N); U.count(Try) != 0; Try = Id + "-" + std::to_string(N)) ++N;
+      ++N;
+    }
     U.insert(Try);
     return Try;
   }
   void Place(int List);
+  void Group(TPage &P);
+  // The page of a list's entry: Whole, or its part for the Ordinal-th entry
+  // (from 0) of Count.
+  std::string PartOf(const std::string &Whole, const std::string &Title, int List, std::size_t Ordinal,
+                     std::size_t Count);
 };
 
 // The name a note section gives itself on its separator line
@@ -314,6 +390,7 @@ void TLayout::Place(int List) {
   SectionEntry[S].assign(T.Sections.size(), false);
   std::string CurrentPage;
   std::vector<std::size_t> Order;
+  std::size_t Ordinal[256] = {}, CompanionOrdinal = 0;
   for (std::size_t N = 0; N < T.Sections.size(); ++N) {
     const TListSection &Sec = T.Sections[N];
     std::string Sep = Sec.Preamble ? std::string() : T.Line(Sec.FirstLine);
@@ -325,6 +402,7 @@ void TLayout::Place(int List) {
       if (!Sec.Preamble && InterruptKey(Sep, IntNo, Key)) {
         Page = "int" + Lower(Hex2(IntNo)) + ".html";
         PageFor(Page, "INT " + Hex2(IntNo), List);
+        Page = PartOf(Page, "INT " + Hex2(IntNo), List, Ordinal[IntNo]++, Lists.EntriesOf[IntNo].size());
         // Its id from the key's columns; a separator line too short to
         // hold them gives the entry the id of its section.
         Id = Sep.size() > SEPARATOR_INTNO ? IdFrom(Sep.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO)) : "";
@@ -343,11 +421,13 @@ void TLayout::Place(int List) {
       }
     } else {
       const TCompanionList &C = COMPANION_LISTS[List];
-      Page = C.Page;
-      PageFor(Page, C.Name, List);
       TCompanionKey Key;
       std::size_t End = 0;
-      if (!Sec.Preamble && Sec.Category != '!' && ReadCompanionKey(Title, Key, End) && Key.List == List) {
+      bool Entry = !Sec.Preamble && Sec.Category != '!' && ReadCompanionKey(Title, Key, End) && Key.List == List;
+      // What comes before an entry goes with it.
+      Page = PartOf(C.Page, C.Name, List, Entry ? CompanionOrdinal++ : CompanionOrdinal,
+                    Lists.CompanionIndex[List].size());
+      if (Entry) {
         Id = IdFrom(Title.substr(0, End));
         Heading = Title;
         SectionEntry[S][N] = true;
@@ -368,10 +448,85 @@ void TLayout::Place(int List) {
   }
 }
 
+// The group of a companion entry from its key ("PORT 0060h-0064h"): the
+// key's first number with its last two hex digits as "xx" (one when it has
+// three or fewer): "PORT 00xxh", "MSR 000000xxh", "CMOS 0xh".
+std::string CompanionGroup(const std::string &Key) {
+  std::size_t Start = Key.find(' ');
+  Start = Start == std::string::npos ? 0 : Start + 1;
+  while (Start < Key.size() && !IsHex(Key[Start])) ++Start;
+  std::size_t End = Start;
+  while (End < Key.size() && IsHex(Key[End])) ++End;
+  if (End == Start) return Key;
+  std::size_t Keep = End - Start >= 4 ? End - Start - 2 : End - Start - 1;
+  std::string Label = Key.substr(0, Start + Keep) + std::string(End - Start - Keep, 'x');
+  if (End < Key.size() && (Key[End] == 'h' || Key[End] == 'H')) Label += 'h';
+  return Label;
+}
+
+void TLayout::Group(TPage &P) {
+  const TListText &T = Lists.List(P.List);
+  int S = Slot(P.List);
+  std::map<std::string, std::size_t> ByLabel;
+  std::vector<std::size_t> Sections = P.Sections;
+  for (std::size_t Part : P.Parts)
+    Sections.insert(Sections.end(), Pages[Part].Sections.begin(), Pages[Part].Sections.end());
+  for (std::size_t Sec : Sections) {
+    if (!SectionEntry[S][Sec]) continue;
+    std::string Label;
+    if (P.List == SITE_INTERRUPTS) {
+      // The first register the separator line names, with its value.
+      const TEntryKey &Key = Lists.InterruptKeys[Sec];
+      if (Key.Count == 0) {
+        Label = KeyText(Key);
+      } else {
+        TEntryKey First;
+        First.IntNo = Key.IntNo;
+        First.Add(Key.Regs[0].Name, Key.Regs[0].Value);
+        Label = KeyText(First);
+        std::size_t Slash = Label.find('/');
+        if (Slash != std::string::npos) Label = Label.substr(Slash + 1);
+      }
+    } else {
+      TCompanionKey Key;
+      std::size_t End = 0;
+      std::string Title = T.Line(T.Sections[Sec].FirstLine + 1);
+      Label = ReadCompanionKey(Title, Key, End) ? CompanionGroup(Title.substr(0, End)) : std::string("Other");
+    }
+    auto It = ByLabel.find(Label);
+    if (It == ByLabel.end()) {
+      It = ByLabel.emplace(Label, P.Groups.size()).first;
+      P.Groups.push_back({Label, UniqueId(P.File, "g-" + IdFrom(Label)), {}});
+    }
+    P.Groups[It->second].Sections.push_back(Sec);
+  }
+}
+
+std::string TLayout::PartOf(const std::string &Whole, const std::string &Title, int List, std::size_t Ordinal,
+                            std::size_t Count) {
+  if (Count <= SPLIT_ABOVE) return Whole;
+  std::size_t Parts = (Count + PART_ENTRIES - 1) / PART_ENTRIES;
+  std::size_t Part = std::min(Ordinal, Count - 1) * Parts / Count + 1;  // even parts
+  std::string Stem = Whole.substr(0, Whole.size() - 5);
+  std::string Page = Stem + "-" + std::to_string(Part) + ".html";
+  if (PageByFile.count(Page) == 0) {
+    std::size_t W = PageFor(Whole, Title, List);
+    std::size_t N = PageFor(Page, Title + ", part " + std::to_string(Part) + " of " + std::to_string(Parts), List);
+    Pages[N].Whole = Whole;
+    Pages[N].Part = Part;
+    Pages[W].Parts.push_back(N);
+  }
+  return Page;
+}
+
 void TLayout::Build() {
   Place(SITE_INTERRUPTS);
   for (int C = 0; C < COMPANION_COUNT; ++C)
     if (Lists.HasCompanion[C]) Place(C);
+  // Group anchors come after every entry's and table's id, which stay as
+  // they were.
+  for (TPage &P : Pages)
+    if (P.Whole.empty()) Group(P);
 }
 
 // ---------------------------------------------------------------- text
@@ -531,21 +686,54 @@ void TRenderer::Scan(const std::string &Page, int List, std::size_t Section, con
 // ---------------------------------------------------------------- pages
 
 const char STYLE[] =
-    "body { font-family: sans-serif; margin: 0 auto; max-width: 60em; padding: 0 1em 4em; color: #1a1a1a;\n"
-    "       background: #fdfdfb; line-height: 1.4; }\n"
-    "nav { padding: .6em 0; border-bottom: 1px solid #ccc; margin-bottom: 1em; }\n"
+    ":root { color-scheme: light dark; --fg: #1a1a1a; --bg: #fdfdfb; --head: #e8eef4; --link: #0645ad;\n"
+    "        --visited: #5a3696; --mark: #fff3b0; --rule: #ccc; --focus: #c05000; }\n"
+    "@media (prefers-color-scheme: dark) {\n"
+    "  :root { --fg: #e6e6e6; --bg: #16181c; --head: #263241; --link: #8cb4ff; --visited: #c9a6ff; --mark: #4a4000;\n"
+    "          --rule: #444; --focus: #ffb060; }\n"
+    "}\n"
+    "body { font-family: sans-serif; margin: 0 auto; max-width: 60em; padding: 0 1em 4em; color: var(--fg);\n"
+    "       background: var(--bg); line-height: 1.4; overflow-wrap: break-word; }\n"
+    "nav { padding: .6em 0; border-bottom: 1px solid var(--rule); margin-bottom: 1em; }\n"
     "nav a { margin-right: 1em; }\n"
     "h1 { font-size: 1.5em; }\n"
-    "h2 { font-size: 1em; font-family: monospace; background: #e8eef4; padding: .3em .5em; margin: 1.6em 0 .3em;\n"
+    "h2 { font-size: 1em; font-family: monospace; background: var(--head); padding: .3em .5em; margin: 1.6em 0 .3em;\n"
     "     white-space: pre-wrap; }\n"
+    "h3 { font-size: 1.05em; margin: 1.2em 0 .3em; }\n"
     "pre { font-family: monospace; tab-size: 8; white-space: pre; overflow-x: auto; margin: 0 0 0 .5em; }\n"
-    "a { color: #0645ad; }\n"
-    ":target { background: #fff3b0; }\n"
+    "a { color: var(--link); }\n"
+    "a:visited { color: var(--visited); }\n"
+    ":focus-visible { outline: 3px solid var(--focus); outline-offset: 2px; }\n"
+    ":target { background: var(--mark); }\n"
+    "/* The sections off the screen are laid out only when they come near it. */\n"
+    "main > section { content-visibility: auto; contain-intrinsic-size: auto 30em; }\n"
     "h2.part { font-family: sans-serif; font-size: 1.2em; background: none; padding: 0; }\n"
     "ul.ints { list-style: none; padding: 0; display: flex; flex-wrap: wrap; }\n"
     "ul.ints li { width: 7.5em; }\n"
-    "form { margin: 1em 0; }\n"
-    "input[type=search] { width: 24em; font-size: 1em; }\n";
+    "ul.subjects { padding-left: 1.2em; }\n"
+    "nav.toc { border: 1px solid var(--rule); padding: .3em 1em; font-size: .95em; }\n"
+    "nav.toc ul { padding-left: 1.2em; margin: .2em 0; }\n"
+    "nav.toc a { margin-right: 0; }\n"
+    "nav.toc summary { cursor: pointer; }\n"
+    "nav.toc li, nav.toc summary { line-height: 1.75; }\n"
+    "ul.others { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: .2em 1.2em; }\n"
+    "ul.others a, ul.ints a { display: inline-block; min-height: 24px; }\n"
+    "form { margin: 1em 0; display: flex; flex-wrap: wrap; gap: .4em; }\n"
+    "input[type=search] { width: 24em; max-width: 100%; font-size: 1em; box-sizing: border-box; }\n"
+    "@media (max-width: 30em) {\n"
+    "  body { padding: 0 .5em 2em; }\n"
+    "  pre { font-size: .85em; margin-left: 0; }\n"
+    "  ul.ints li { width: 6.5em; }\n"
+    "}\n"
+    "@media print {\n"
+    "  :root { --fg: #000; --bg: #fff; --head: #eee; --link: #000; --visited: #000; --mark: #fff; }\n"
+    "  nav, form, p.jump { display: none; }\n"
+    "  body { max-width: none; padding: 0; }\n"
+    "  main > section { content-visibility: visible; break-inside: avoid-page; }\n"
+    "  h2 { break-after: avoid-page; }\n"
+    "  pre { white-space: pre-wrap; overflow: visible; }\n"
+    "  a { text-decoration: none; }\n"
+    "}\n";
 
 std::string PageHead(const std::string &Title) {
   std::string Out =
@@ -554,11 +742,11 @@ std::string PageHead(const std::string &Title) {
   Escape(Title, Out);
   Out +=
       "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
-      "<nav><a href=\"index.html\">Index</a><a href=\"search.html\">Search</a></nav>\n";
+      "<nav aria-label=\"Site\"><a href=\"index.html\">Index</a><a href=\"search.html\">Search</a></nav>\n<main>\n";
   return Out;
 }
 
-const char PAGE_END[] = "</body>\n</html>\n";
+const char PAGE_END[] = "</main>\n</body>\n</html>\n";
 
 std::string SearchForm(const std::string &Id) {
   return "<form action=\"search.html\" method=\"get\" role=\"search\">"
@@ -581,6 +769,17 @@ std::string JsonString(const std::string &Utf) {
   }
   return Out + "\"";
 }
+
+// A page made of parts, opened at an id of one of its parts: on to the part.
+const char WHOLE_PAGE_SCRIPT[] =
+    "<script>\n"
+    "(function () {\n"
+    "  var id = decodeURIComponent(window.location.hash.slice(1));\n"
+    "  var item = id ? document.getElementById(id) : null;\n"
+    "  var link = item ? item.querySelector('a') : null;\n"
+    "  if (link && link.getAttribute('href').charAt(0) !== '#') window.location.replace(link.href);\n"
+    "})();\n"
+    "</script>\n";
 
 const char SEARCH_PAGE_SCRIPT[] =
     "<script>\n"
@@ -650,6 +849,60 @@ std::map<char, std::string> CategoryNames(const TListText &T) {
   return Names;
 }
 
+// The leading words of a title line, what the entry belongs to: the part
+// between its first " - " and the next ("INT 13 - DISK - RESET DISK SYSTEM":
+// "DISK"), without a trailing version ("DOS 2+": "DOS"). Empty when the
+// title has no such part.
+std::string LeadingWords(const std::string &Title) {
+  std::size_t Start = Title.find(" - ");
+  if (Start == std::string::npos) return std::string();
+  Start += 3;
+  std::size_t End = Title.find(" - ", Start);
+  if (End == std::string::npos) return std::string();
+  std::string Words = Title.substr(Start, End - Start);
+  for (;;) {
+    std::size_t Blank = Words.find_last_of(' ');
+    if (Blank == std::string::npos) break;
+    char C = Words[Blank + 1];
+    bool Version = (C >= '0' && C <= '9') || ((C == 'v' || C == 'V') && Blank + 2 < Words.size() &&
+                                              Words[Blank + 2] >= '0' && Words[Blank + 2] <= '9');
+    if (!Version) break;
+    Words.erase(Blank);
+  }
+  while (!Words.empty() && Words.back() == ' ') Words.pop_back();
+  return Words;
+}
+
+// What a set of entries is about: the leading words most of them have,
+// the three most frequent (the first met first among equals).
+class TSubject {
+ public:
+  void Add(const std::string &Title) {
+    std::string W = LeadingWords(Title);
+    if (W.empty()) return;
+    auto It = Count.find(W);
+    if (It == Count.end()) {
+      Count[W] = 1;
+      Order.push_back(W);
+    } else {
+      ++It->second;
+    }
+  }
+  // CP437, "DISK, FIXED DISK, FLOPPY"; empty when no title had any.
+  std::string Text() const {
+    std::vector<std::string> Top = Order;
+    std::stable_sort(Top.begin(), Top.end(),
+                     [&](const std::string &A, const std::string &B) { return Count.at(A) > Count.at(B); });
+    std::string Out;
+    for (std::size_t I = 0; I < Top.size() && I < 3; ++I) Out += (I ? ", " : "") + Top[I];
+    return Out;
+  }
+
+ private:
+  std::map<std::string, int> Count;
+  std::vector<std::string> Order;
+};
+
 // ---------------------------------------------------------------- files
 
 class TWriter {
@@ -706,7 +959,11 @@ class TSiteBuilder {
   TRenderer Render;
   TWriter &Writer;
   std::vector<TSearchItem> Search;
+  std::map<int, std::map<std::size_t, std::vector<std::size_t>>> TablesAtOf;
   bool ListPage(const TPage &P);
+  std::string Contents(const TPage &P) const;
+  std::string PartLinks(const TPage &P) const;
+  bool WholePage(const TPage &P, std::string &Out);
   bool IndexPage();
   bool CategoryPages();
   bool SearchPage();
@@ -719,13 +976,27 @@ bool TSiteBuilder::ListPage(const TPage &P) {
   Out += "<h1>";
   Escape(P.Title, Out);
   Out += "</h1>\n";
-  // Where each table starts, by line.
-  std::map<std::size_t, std::vector<std::size_t>> TablesAt;
-  for (std::size_t N = 0; N < T.Tables.size(); ++N) TablesAt[T.Tables[N].FirstLine].push_back(N);
+  if (!P.Parts.empty()) return WholePage(P, Out);
+  // The table of contents (of the whole page for a part); each group's
+  // anchor before its first entry.
+  std::map<std::size_t, std::string> GroupAt;
+  const TPage &Whole = P.Whole.empty() ? P : Layout.Pages[Layout.PageByFile.at(P.Whole)];
+  if (!P.Whole.empty()) Out += PartLinks(P);
+  else if (!P.Groups.empty()) Out += Contents(P);
+  for (const TGroup &G : Whole.Groups) GroupAt[G.Sections.front()] = G.Id;
+  // Where each table starts, by line: once per list, not per page.
+  auto Known = TablesAtOf.find(P.List);
+  if (Known == TablesAtOf.end()) {
+    Known = TablesAtOf.emplace(P.List, std::map<std::size_t, std::vector<std::size_t>>()).first;
+    for (std::size_t N = 0; N < T.Tables.size(); ++N) Known->second[T.Tables[N].FirstLine].push_back(N);
+  }
+  const std::map<std::size_t, std::vector<std::size_t>> &TablesAt = Known->second;
   for (std::size_t Sec : P.Sections) {
     const TListSection &Section = T.Sections[Sec];
     const TPlace &Place = Layout.SectionPlace[S][Sec];
     bool Entry = Layout.SectionEntry[S][Sec];
+    auto Group = GroupAt.find(Sec);
+    if (Group != GroupAt.end()) Out += "<span class=\"group\" id=\"" + Group->second + "\"></span>\n";
     Out += "<section id=\"" + Place.Id + "\">\n<h2>" + Html(Layout.SectionHeading[S][Sec]) + "</h2>\n<pre>";
     // An entry's title is its heading; a note shows every line after its
     // separator, the preamble every line.
@@ -747,14 +1018,149 @@ bool TSiteBuilder::ListPage(const TPage &P) {
     Out += "</pre>\n</section>\n";
     if (BreakPending()) return false;
   }
+  if (!P.Whole.empty()) Out += PartLinks(P);
   Out += PAGE_END;
   return Writer.Put(P.File, Out);
 }
 
+// The way from a part to its page and the parts beside it.
+std::string TSiteBuilder::PartLinks(const TPage &P) const {
+  const TPage &Whole = Layout.Pages[Layout.PageByFile.at(P.Whole)];
+  std::string Out = "<p class=\"parts\"><a href=\"" + Whole.File + "\">Contents of " + Whole.Title + "</a>";
+  for (std::size_t N : Whole.Parts) {
+    const TPage &Part = Layout.Pages[N];
+    if (Part.Part + 1 == P.Part) Out += " \xC2\xB7 <a href=\"" + Part.File + "\" rel=\"prev\">part " + std::to_string(Part.Part) + "</a>";
+    if (Part.Part == P.Part + 1) Out += " \xC2\xB7 <a href=\"" + Part.File + "\" rel=\"next\">part " + std::to_string(Part.Part) + "</a>";
+  }
+  return Out + "</p>\n";
+}
+
+// A page made of parts: its table of contents, then the other ids its
+// parts hold (tables, notes), each leading to its part; a link to one of
+// them goes on to the part at once where scripts run.
+bool TSiteBuilder::WholePage(const TPage &P, std::string &Out) {
+  int S = TLayout::Slot(P.List);
+  const TListText &T = Lists.List(P.List);
+  Out += "<p class=\"parts\">In " + std::to_string(P.Parts.size()) + " parts:";
+  for (std::size_t N : P.Parts) {
+    const TPage &Part = Layout.Pages[N];
+    Out += " <a href=\"" + Part.File + "\">part " + std::to_string(Part.Part) + "</a>";
+  }
+  Out += "</p>\n" + Contents(P);
+  std::string Others;
+  for (std::size_t N : P.Parts) {
+    const TPage &Part = Layout.Pages[N];
+    for (std::size_t Sec : Part.Sections) {
+      if (Layout.SectionEntry[S][Sec]) continue;
+      const TPlace &Place = Layout.SectionPlace[S][Sec];
+      Others += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">" +
+                Html(Layout.SectionHeading[S][Sec]) + "</a></li>\n";
+    }
+  }
+  for (std::size_t N = 0; N < T.Tables.size(); ++N) {
+    const TPlace &Place = Layout.TablePlace[S][N];
+    const TPage &On = Layout.Pages[Layout.PageByFile.at(Place.Page)];
+    if (On.Whole != P.File) continue;
+    Others += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">Table " +
+              Html(T.Tables[N].Number) + "</a></li>\n";
+  }
+  if (!Others.empty()) Out += "<h2 class=\"part\">Notes and tables</h2>\n<ul class=\"others\">\n" + Others + "</ul>\n";
+  Out += WHOLE_PAGE_SCRIPT;
+  Out += PAGE_END;
+  return Writer.Put(P.File, Out);
+}
+
+// The table of contents of a list's page: its groups, each with its
+// entries and their titles; a group of several entries folded.
+std::string TSiteBuilder::Contents(const TPage &P) const {
+  int S = TLayout::Slot(P.List);
+  std::string Out = "<nav class=\"toc\" aria-labelledby=\"contents\">\n<h2 class=\"part\" id=\"contents\">Contents</h2>\n<ul>\n";
+  // On a page made of parts each item holds its entry's id, so that the
+  // page's old links lead on to the part.
+  bool Anchors = !P.Parts.empty();
+  auto Item = [&](std::size_t Sec) {
+    const TPlace &Place = Layout.SectionPlace[S][Sec];
+    return std::string(Anchors ? "<li id=\"" + Place.Id + "\">" : "<li>") + "<a href=\"" + Layout.Href(P.File, Place) +
+           "\">" + Html(Layout.SectionHeading[S][Sec]) + "</a></li>\n";
+  };
+  for (const TGroup &G : P.Groups) {
+    if (G.Sections.size() == 1) {
+      Out += Item(G.Sections.front());
+      continue;
+    }
+    // The group with the title of its first entry.
+    const std::string &First = Layout.SectionHeading[S][G.Sections.front()];
+    std::size_t Dash = First.find(" - ");
+    TPlace Group{Layout.SectionPlace[S][G.Sections.front()].Page, G.Id};
+    Out += "<li><details><summary><a href=\"" + Layout.Href(P.File, Group) + "\">" + Html(G.Label) + "</a>" +
+           (Dash == std::string::npos ? std::string() : " " + Html(First.substr(Dash + 3))) + " (" +
+           std::to_string(G.Sections.size()) + " entries)</summary>\n<ul>\n";
+    for (std::size_t Sec : G.Sections) Out += Item(Sec);
+    Out += "</ul></details></li>\n";
+  }
+  return Out + "</ul>\n</nav>\n";
+}
+
 bool TSiteBuilder::IndexPage() {
+  const TListText &T = Lists.Interrupts;
+  std::map<char, std::string> Names = CategoryNames(T);
+  auto CategoryName = [&](char C) {
+    auto It = Names.find(C);
+    return C == '-' ? std::string("not classified") : It != Names.end() ? It->second : std::string();
+  };
+  // What each interrupt and each category is for: the leading words of
+  // their entries' titles, and each interrupt's most frequent category.
+  TSubject IntSubject[256];
+  std::map<char, int> IntCategories[256];
+  std::map<char, TSubject> CategorySubject;
+  std::map<char, int> Counts;
+  for (std::size_t N = 0; N < T.Sections.size(); ++N) {
+    if (!Layout.SectionEntry[0][N]) continue;
+    const TListSection &Sec = T.Sections[N];
+    std::string Title = Sec.FirstLine + 1 < Sec.EndLine ? T.Line(Sec.FirstLine + 1) : std::string();
+    int IntNo = Lists.InterruptKeys[N].IntNo;
+    IntSubject[IntNo].Add(Title);
+    ++IntCategories[IntNo][Sec.Category];
+    CategorySubject[Sec.Category].Add(Title);
+    ++Counts[Sec.Category];
+  }
+  std::map<std::string, std::vector<int>> BySubject;  // by the category's name, any case
+  std::map<std::string, char> SubjectLetter;
+  for (int I = 0; I < 256; ++I) {
+    if (Layout.IntCount[I] == 0) continue;
+    char Most = '-';
+    int Best = 0;
+    for (const auto &C : IntCategories[I])
+      if (C.second > Best || (C.second == Best && Most == '-')) {
+        Most = C.first;
+        Best = C.second;
+      }
+    std::string Name = CategoryName(Most);
+    if (Name.empty()) Name = "category " + std::string(1, Most);
+    std::string Sort = Lower(Name);
+    BySubject[Sort].push_back(I);
+    SubjectLetter[Sort] = Most;
+  }
+
   std::string Out = PageHead("The interrupt list");
   Out += "<h1>The interrupt list</h1>\n" + SearchForm("q");
-  Out += "<h2 class=\"part\" id=\"interrupts\">Interrupts</h2>\n<ul class=\"ints\">\n";
+  Out += "<p class=\"jump\"><a href=\"#subjects\">Interrupts by subject</a> \xC2\xB7 <a href=\"#interrupts\">by "
+         "number</a> \xC2\xB7 <a href=\"#companions\">Companion lists</a> \xC2\xB7 <a href=\"#categories\">Categories</a></p>\n";
+  Out += "<h2 class=\"part\" id=\"subjects\">Interrupts by subject</h2>\n";
+  for (const auto &Subject : BySubject) {
+    char Letter = SubjectLetter[Subject.first];
+    std::string Name = CategoryName(Letter);
+    if (Name.empty()) Name = "category " + std::string(1, Letter);
+    Out += "<h3 id=\"subject-" + Hex2(Letter) + "\">" + Html(Name) + "</h3>\n<ul class=\"subjects\">\n";
+    for (int I : Subject.second) {
+      std::string Words = IntSubject[I].Text();
+      Out += "<li><a href=\"int" + Lower(Hex2(I)) + ".html\">INT " + Hex2(I) + "</a>";
+      if (!Words.empty()) Out += " " + Html(Words);
+      Out += " <span class=\"count\">(" + std::to_string(Layout.IntCount[I]) + ")</span></li>\n";
+    }
+    Out += "</ul>\n";
+  }
+  Out += "<h2 class=\"part\" id=\"interrupts\">Interrupts by number</h2>\n<ul class=\"ints\">\n";
   for (int I = 0; I < 256; ++I) {
     if (Layout.IntCount[I] == 0) continue;
     Out += "<li><a href=\"int" + Lower(Hex2(I)) + ".html\">INT " + Hex2(I) + "</a> (" +
@@ -767,22 +1173,26 @@ bool TSiteBuilder::IndexPage() {
   for (int C = 0; C < COMPANION_COUNT; ++C) {
     if (!Lists.HasCompanion[C]) continue;
     Any = true;
+    const TListText &L = Lists.Companions[C];
+    TSubject Subject;
+    for (std::size_t N = 0; N < L.Sections.size(); ++N)
+      if (Layout.SectionEntry[1 + C][N]) Subject.Add(L.Line(L.Sections[N].FirstLine + 1));
     std::size_t Count = Lists.CompanionIndex[C].size();
     Out += "<li><a href=\"" + std::string(COMPANION_LISTS[C].Page) + "\">" + COMPANION_LISTS[C].Name + "</a> (" +
-           COMPANION_LISTS[C].File + ", " + std::to_string(Count) + (Count == 1 ? " entry" : " entries") + ")</li>\n";
+           COMPANION_LISTS[C].File + ", " + std::to_string(Count) + (Count == 1 ? " entry" : " entries") + ")";
+    if (!Subject.Text().empty()) Out += ": " + Html(Subject.Text());
+    Out += "</li>\n";
   }
   if (!Any) Out += "<li>None was found beside the interrupt list.</li>\n";
   Out += "</ul>\n<h2 class=\"part\" id=\"categories\">Categories</h2>\n<ul>\n";
-  std::map<char, std::string> Names = CategoryNames(Lists.Interrupts);
-  std::map<char, int> Counts;
-  const TListText &T = Lists.Interrupts;
-  for (std::size_t N = 0; N < T.Sections.size(); ++N)
-    if (Layout.SectionEntry[0][N]) ++Counts[T.Sections[N].Category];
   for (const auto &C : Counts) {
-    std::string Name = C.first == '-' ? "not classified" : Names.count(C.first) ? Names[C.first] : "";
+    std::string Name = CategoryName(C.first);
     Out += "<li><a href=\"cat-" + Hex2(C.first) + ".html\">" + Html(std::string(1, C.first)) + "</a>";
     if (!Name.empty()) Out += " " + Html(Name);
-    Out += " (" + std::to_string(C.second) + ")</li>\n";
+    Out += " (" + std::to_string(C.second) + ")";
+    std::string Words = CategorySubject[C.first].Text();
+    if (!Words.empty()) Out += ": " + Html(Words);
+    Out += "</li>\n";
   }
   Out += "</ul>\n";
   Out += PAGE_END;

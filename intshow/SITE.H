@@ -10,6 +10,7 @@
 #define INTSHOW_SITE_H
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,20 @@ class TSiteLists {
   // looked for in) and the text the search looks in (see EntrySearchText).
   std::vector<std::string> InterruptTitles, InterruptSearch;
   std::vector<std::size_t> EntriesOf[256];
+  // The entries of each interrupt by one register of their key and its
+  // value ("AH", 4Ch), and those whose key lacks that register: the only
+  // entries that can answer a reference naming it (see MatchKey).
+  struct TRegisterValue {
+    int IntNo;
+    std::string Name;
+    word32 Value;
+    bool operator<(const TRegisterValue &O) const {
+      return IntNo != O.IntNo ? IntNo < O.IntNo : Name != O.Name ? Name < O.Name : Value < O.Value;
+    }
+  };
+  std::map<TRegisterValue, std::vector<std::size_t>> EntriesWith;
+  // The sections of the entries of IntNo whose key does not name Name.
+  std::vector<std::size_t> EntriesWithout(int IntNo, const std::string &Name) const;
 
   const TListText &List(int N) const { return N == SITE_INTERRUPTS ? Interrupts : Companions[N]; }
   // Takes the interrupt list's text and indexes its entries.
@@ -91,6 +106,12 @@ class TInterruptResolver : public TSiteResolver {
  public:
   bool Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
                TSiteTarget &Target) const override;
+
+ private:
+  // The answers given, by the reference's absolute text: a list names the
+  // same entries many times over.
+  mutable const TSiteLists *Answered = nullptr;
+  mutable std::map<std::string, std::pair<bool, TSiteTarget>> Answers;
 };
 
 // All of the above: companion references, tables, interrupt references.

@@ -5,6 +5,7 @@
 #define TOOLBOX_INTLIST_LISTTEXT_H
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ class TListText {
 
  private:
   void Split();
+  // The first table of each number, the number in upper case.
+  std::map<std::string, std::size_t> TableByNumber;
 };
 
 #endif

@@ -79,13 +79,6 @@ std::size_t TListText::SectionAt(std::size_t Offset) const {
 
 namespace {
 
-bool SameAnyCase(const std::string &A, const std::string &B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t I = 0; I < A.size(); ++I)
-    if (Upper(A[I]) != Upper(B[I])) return false;
-  return true;
-}
-
 // The numbers of every "(Table nnnnn)" in Line: a line may hold several
 // ("(Table I0069) (Table I0070)").
 std::vector<std::string> TableMarkers(const std::string &Line) {
@@ -107,15 +100,18 @@ bool Blank(const std::string &Line) { return Line.find_first_not_of(" \t") == st
 }  // namespace
 
 std::size_t TListText::FindTable(const std::string &Number) const {
-  for (std::size_t I = 0; I < Tables.size(); ++I)
-    if (SameAnyCase(Tables[I].Number, Number)) return I;
-  return std::string::npos;
+  std::string Key = Number;
+  for (char &C : Key)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  auto It = TableByNumber.find(Key);
+  return It == TableByNumber.end() ? std::string::npos : It->second;
 }
 
 void TListText::Split() {
   Lines.clear();
   Sections.clear();
   Tables.clear();
+  TableByNumber.clear();
   // A byte 26 ends the text, as it ends a DOS text file.
   std::size_t Size = Bytes.find('\x1A');
   if (Size == std::string::npos) Size = Bytes.size();
@@ -173,6 +169,10 @@ void TListText::Split() {
         std::size_t E = N + 1;
         while (E < Sec.EndLine && !Blank(Line(E))) ++E;
         T.EndLine = E;
+        std::string Key = Number;
+        for (char &C : Key)
+          if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+        TableByNumber.emplace(Key, Tables.size());
         Tables.push_back(T);
       }
     }

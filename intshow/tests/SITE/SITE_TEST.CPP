@@ -196,6 +196,124 @@ TEST_F(Site, ReferencesBecomeTheLinksTheLookupNames) {
   EXPECT_NE(Int21.find(",INT 27&quot;tsr&quot;\n"), std::string::npos);
 }
 
+// Each list's page opens with its table of contents: the entries grouped
+// by their first register value (a group of several folded), each with its
+// title, every group with an anchor before its first entry; the entries
+// keep their ids.
+TEST_F(Site, EachListPageHasATableOfContents) {
+  TSiteLists Small;
+  TListText Text;
+  Text.SetBytes(
+      "--------D-21--------------------------------\r\nINT 21 - DOS - NO REGISTER\r\n"
+      "--------D-2101------------------------------\r\nINT 21 - DOS 1+ - READ CHARACTER\r\n"
+      "--------!---NOTE----------------------------\r\nA note between.\r\n"
+      "--------V-21010F----------------------------\r\nINT 21 - VIRUS - \"Susan\" - INSTALLATION CHECK\r\n"
+      "--------D-214C------------------------------\r\nINT 21 - DOS 2+ - \"EXIT\"\r\nSeeAlso: AH=01h\r\n");
+  Small.SetInterrupts(std::move(Text));
+  TListText Ports;
+  Ports.SetBytes("PORTS LIST\r\n--------P-00000001F--------------------------\r\nPORT 0000-001F - DMA 1 - FIRST DMA\r\n"
+                 "--------P-00600064--------------------------\r\nPORT 0060-0064 - KEYBOARD - CONTROLLER\r\n"
+                 "--------P-0100------------------------------\r\nPORT 0100 - POS - ADAPTER ID\r\n");
+  Small.SetCompanion(COMPANION_PORTS, std::move(Ports));
+  std::string Why;
+  ASSERT_TRUE(WriteSite(Small, *FixtureResolver(), Dir, Why)) << Why;
+  std::string Int21 = Page("int21.html"), PortsPage = Page("ports.html");
+  struct {
+    const std::string &Page;
+    const char *Html;
+  } Cases[] = {
+      {Int21, "<nav class=\"toc\" aria-labelledby=\"contents\">"},
+      // A group of one entry: the entry itself, with its title.
+      {Int21, "<li><a href=\"#21\">INT 21 - DOS - NO REGISTER</a></li>"},
+      {Int21, "<li><a href=\"#214C\">INT 21/AH=4Ch - DOS 2+ - &quot;EXIT&quot;</a></li>"},
+      // A group of two, folded, the note between left out.
+      {Int21, "<li><details><summary><a href=\"#g-AH-01h\">AH=01h</a> DOS 1+ - READ CHARACTER (2 entries)</summary>\n"
+              "<ul>\n<li><a href=\"#2101\">INT 21/AH=01h - DOS 1+ - READ CHARACTER</a></li>\n"
+              "<li><a href=\"#21010F\">INT 21/AX=010Fh - VIRUS - &quot;Susan&quot; - INSTALLATION CHECK</a></li>\n"
+              "</ul></details></li>"},
+      // The anchors: a group's before its first entry, the entries' as before.
+      {Int21, "<span class=\"group\" id=\"g-AH-01h\"></span>\n<section id=\"2101\">"},
+      {Int21, "<span class=\"group\" id=\"g-AH-4Ch\"></span>\n<section id=\"214C\">"},
+      {Int21, "<section id=\"21010F\">"},
+      {Int21, "SeeAlso: <a href=\"#2101\">AH=01h</a>"},
+      // A companion list: by the port's high byte.
+      {PortsPage, "<summary><a href=\"#g-PORT-00xx\">PORT 00xx</a> DMA 1 - FIRST DMA (2 entries)</summary>"},
+      {PortsPage, "<li><a href=\"#PORT-0100\">PORT 0100 - POS - ADAPTER ID</a></li>"},
+      {PortsPage, "<span class=\"group\" id=\"g-PORT-01xx\"></span>\n<section id=\"PORT-0100\">"},
+  };
+  for (const auto &C : Cases) EXPECT_NE(C.Page.find(C.Html), std::string::npos) << C.Html;
+  // The table of contents comes before the first entry.
+  EXPECT_LT(Int21.find("<nav class=\"toc\""), Int21.find("<section id="));
+  CheckLinks(Dir);
+}
+
+// A long page is made of parts that open quickly: its entries are spread
+// over int21-1.html, int21-2.html..., and int21.html keeps every id they
+// had (each leading on to its part) under its table of contents; links go
+// to the parts; the ids themselves stay as they were.
+TEST_F(Site, ALongPageIsMadeOfPartsAndKeepsItsIds) {
+  TSiteLists Small;
+  TListText Text;
+  std::string Bytes = "--------D-20--------------------------------\r\nINT 20 - DOS - SEE\r\nSeeAlso: INT 21/AH=FFh,#01001\r\n";
+  for (int N = 0; N < 640; ++N) {
+    char Line[128];
+    std::snprintf(Line, sizeof Line, "--------D-21%02X--------------------------\r\nINT 21 - DOS - ENTRY %d\r\n", N / 2 % 256, N);
+    Bytes += Line;
+    if (N == 637) Bytes += "(Table 01001)\r\n";
+  }
+  Text.SetBytes(Bytes);
+  Small.SetInterrupts(std::move(Text));
+  std::string Why;
+  ASSERT_TRUE(WriteSite(Small, *FixtureResolver(), Dir, Why)) << Why;
+  std::string Whole = Page("int21.html");
+  // Four parts of 160 entries: AH=00h its first, AH=FFh the last.
+  for (const char *Name : {"int21-1.html", "int21-2.html", "int21-3.html", "int21-4.html"})
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Dir) / Name)) << Name;
+  EXPECT_FALSE(fs::exists(fs::path(Dir) / "int21-5.html"));
+  for (const char *Html : {"<li id=\"2100\"><a href=\"int21-1.html#2100\">INT 21/AH=00h - DOS - ENTRY 0</a></li>",
+                           "<li id=\"2100-2\"><a href=\"int21-1.html#2100-2\">",
+                           "<li id=\"21FF-2\"><a href=\"int21-4.html#21FF-2\">",
+                           "<li id=\"T01001\"><a href=\"int21-4.html#T01001\">Table 01001</a></li>",
+                           "<summary><a href=\"int21-1.html#g-AH-00h\">AH=00h</a>"})
+    EXPECT_NE(Whole.find(Html), std::string::npos) << Html;
+  EXPECT_EQ(Whole.find("<section"), std::string::npos);
+  EXPECT_NE(Page("int21-1.html").find("<section id=\"2100\">"), std::string::npos);
+  EXPECT_NE(Page("int21-4.html").find("<span class=\"group\" id=\"g-AH-FFh\"></span>\n<section id=\"21FF\">"),
+            std::string::npos);
+  EXPECT_NE(Page("int21-2.html").find("<a href=\"int21.html\">Contents of INT 21</a> \xC2\xB7 <a href=\"int21-1.html\" "
+                                      "rel=\"prev\">part 1</a> \xC2\xB7 <a href=\"int21-3.html\" rel=\"next\">part 3</a>"),
+            std::string::npos);
+  // Links and the search lead to the parts.
+  EXPECT_NE(Page("int20.html").find("<a href=\"int21-4.html#21FF\">INT 21/AH=FFh</a>,<a href=\"int21-4.html#T01001\">"),
+            std::string::npos);
+  EXPECT_NE(Page("search.js").find("\"int21-2.html#2180\""), std::string::npos);
+  EXPECT_NE(Page("index.html").find("<a href=\"int21.html\">INT 21</a> (640)"), std::string::npos);
+  CheckLinks(Dir);
+}
+
+// The index names each interrupt by what its entries are for: grouped under
+// the name of their most frequent category (from the list's CATEGORIES
+// note), with the leading words of their titles (without a version); the
+// companion lists and the categories with theirs.
+TEST_F(Site, TheIndexNamesTheSubjects) {
+  Write();
+  std::string Index = Page("index.html");
+  for (const char *Html : {
+           "<h3 id=\"subject-44\">DOS kernel</h3>\n<ul class=\"subjects\">\n"
+           "<li><a href=\"int20.html\">INT 20</a> DOS <span class=\"count\">(1)</span></li>\n"
+           "<li><a href=\"int21.html\">INT 21</a> DOS <span class=\"count\">(4)</span></li>\n"
+           "<li><a href=\"int22.html\">INT 22</a> DOS <span class=\"count\">(1)</span></li>\n</ul>",
+           "<h3 id=\"subject-4B\">keyboard enhancers</h3>\n<ul class=\"subjects\">\n"
+           "<li><a href=\"int16.html\">INT 16</a> KEYBOARD <span class=\"count\">(1)</span></li>",
+           "<h3 id=\"subject-53\">serial I/O (and modems, etc)</h3>",
+           "<a href=\"cat-44.html\">D</a> DOS kernel (6): DOS",
+       })
+    EXPECT_NE(Index.find(Html), std::string::npos) << Html;
+  EXPECT_NE(Index.find("<a href=\"ports.html\">I/O ports</a> (PORTS.LST, 5 entries): "), std::string::npos);
+  // Subjects first, then the interrupts by number.
+  EXPECT_LT(Index.find("id=\"subjects\""), Index.find("id=\"interrupts\""));
+}
+
 TEST_F(Site, TextAsTheListHasItInUtf8) {
   Write();
   std::string Int21 = Page("int21.html");

@@ -10,7 +10,9 @@ checks: the SeeAlso link AH=4Ch of INT 21/AH=00h lands on the EXIT entry; a
 table link lands on its table, on the same page and on another; the search
 for "return code" (by its address and by the search box) lists the EXIT
 entry and its link works; the pages work without JavaScript but for the
-search; no page logs a console error. Keeps a screenshot of the INT 21 page
+search; a link of the table of contents of the INT 21 page lands on
+its entry; the index's subject "DOS kernel" leads to the
+INT 21 page; no page logs a console error. Keeps a screenshot of the INT 21 page
 in OUTDIR/int21.png. Exit status 0 when every check passes.
 """
 import base64
@@ -202,6 +204,29 @@ def main():
         landed_on(browser, "int21.html", "T01001", "Values for the return code:")
         browser.click(LINK % ("'2100'", "'#P0001'"), new_page=True)
         landed_on(browser, "ports.html", "TP0001", "Bitfields for keyboard controller read status:")
+
+        # The table of contents at the top of the INT 21 page: its link
+        # lands on the entry, which keeps its id.
+        browser.open(base + "int21.html")
+        toc = "document.querySelector('nav.toc')"
+        check(browser.evaluate(toc + " !== null && " + toc + ".getBoundingClientRect().top < window.innerHeight"),
+              "the INT 21 page opens with its table of contents")
+        browser.click("[...document.querySelectorAll('nav.toc a')].find(a => a.textContent.startsWith('INT 21/AH=4Ch'))",
+                      new_page=False)
+        landed_on(browser, "int21.html", "214C", '"EXIT" - TERMINATE WITH RETURN CODE')
+
+        # A subject of the index page: INT 21 under "DOS kernel", by what
+        # its titles say.
+        browser.open(base + "index.html")
+        subject = browser.evaluate("(() => { const h = [...document.querySelectorAll('h3')].find("
+                                   "h => h.textContent === 'DOS kernel'); const l = h && h.nextElementSibling;"
+                                   " return l ? [...l.querySelectorAll('li')].map(li => li.textContent) : null; })()")
+        check(subject is not None and any(t.startswith("INT 21 DOS") for t in subject),
+              "the index names INT 21 under the subject DOS kernel: %s" % subject)
+        browser.click("[...[...document.querySelectorAll('h3')].find(h => h.textContent === 'DOS kernel')"
+                      ".nextElementSibling.querySelectorAll('a')].find(a => a.textContent === 'INT 21')", new_page=True)
+        check(browser.evaluate("location.pathname.split('/').pop() + ' ' + document.querySelector('h1').textContent")
+              == "int21.html INT 21", "the subject's link opens the INT 21 page")
 
         # The search by its address: the EXIT entry is listed, its link works.
         browser.open(base + "search.html?q=return%20code")
