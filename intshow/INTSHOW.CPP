@@ -18,6 +18,7 @@
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "JSON.H"
 #include "SITE.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
@@ -54,6 +55,7 @@ const char USAGE[] =
     "                             has words that begin with each of WORDS, any case\n"
     "  -l, --list                 every entry's row, in index order\n"
     "  -c, --category=C           only the entries of category letter C\n"
+    "      --json                 the answer as one JSON document (see intshow(1))\n"
     "      --no-pager             no pager, even at a terminal\n"
     "  -h, --help                 this text\n"
     "      --version              the version\n"
@@ -136,15 +138,17 @@ struct TOptions {
   bool NoPager = false;
   std::string Companion;  // a reference into a companion list
   std::string Html;       // the folder of the site to write
+  bool Json = false;      // the answer as JSON
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML };
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON };
   static const TLongOption Long[] = {
       {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
       {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
       {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
+      {"json", false, OPT_JSON},
       {nullptr, false, 0},
   };
   TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
@@ -163,6 +167,9 @@ TOptions ReadOptions(int Argc, char **Argv) {
       case OPT_HTML:
         O.Html = Value;
         if (O.Html.empty()) UsageError("the folder of the site is empty");
+        break;
+      case OPT_JSON:
+        O.Json = true;
         break;
       case 'l':
         O.List = true;
@@ -246,6 +253,25 @@ void EndAnswer() {
   if (!BuildSite(Dir, Why)) Fail(Why == "interrupted" ? "interrupted; the site in " + Dir + " is as it was" : Why);
   OutWriteHost(("intshow: the site is in " + Dir + ", its way in " + Dir + "/index.html\n").c_str());
   if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
+}
+
+// --json: the answer as one JSON document, nothing of it on a failure.
+[[noreturn]] void ShowJson(const TOptions &O, const char *ListName, const char *IndexName) {
+  TJsonQuery Q;
+  Q.Ref = O.HaveRef ? &O.Ref : nullptr;
+  Q.Companion = O.Companion;
+  Q.Words = O.HaveRef ? O.Ref.Text : O.Companion;
+  Q.Filter = O.Filter;
+  Q.Search = O.Search;
+  Q.List = O.List;
+  Q.Show = O.Show;
+  std::string Out, Why;
+  TLookupStatus S = JsonAnswer(Q, ListName, IndexName, Out, Why);
+  if (S != LOOKUP_FOUND) Fail(Why, S == LOOKUP_NOTHING ? EXIT_NOTHING : EXIT_TROUBLE);
+  StartPager(O);
+  OutWriteHost(Out.c_str());
+  EndAnswer();
   ProcessExit(EXIT_FOUND);
 }
 
@@ -337,6 +363,7 @@ int main(int argc, char **argv) {
   if (Error != 0) ShowError();
 
   if (!O.Html.empty()) WriteHtml(O.Html);
+  if (O.Json) ShowJson(O, ListName, IndexName);
   if (!O.Companion.empty()) ShowCompanion(O);
 
   // The answer is read whole from one version of the list before any of it

@@ -24,7 +24,7 @@ if [ "$stage" != all ] && [[ ! " ${stages[*]} " =~ " $stage " ]]; then
 fi
 wanted() { [ "$stage" = all ] || [ "$stage" = "$1" ]; }
 . scripts/need.sh
-need_packages cmake make g++ libc6-dev
+need_packages cmake make g++ libc6-dev nlohmann-json3-dev
 
 jobs=$(nproc)
 
@@ -78,7 +78,7 @@ fi
 
 if wanted stress; then
   echo "== builds and readers while editors change the list, with kill -9 (bench/stress.py)"
-  need_packages python3 libgtest-dev
+  need_packages python3 python3-jsonschema libgtest-dev
   cmake --preset unit >/dev/null
   cmake --build --preset unit -j"$jobs" --target intscan intshow
   python3 bench/stress.py --seconds 20
