@@ -61,7 +61,7 @@ fi
 
 if wanted asan; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  need_packages libgtest-dev
+  need_packages libgtest-dev python3-jsonschema
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -70,7 +70,7 @@ fi
 
 if wanted unit; then
   echo "== tests"
-  need_packages libgtest-dev
+  need_packages libgtest-dev python3-jsonschema
   cmake --preset unit >/dev/null
   cmake --build --preset unit -j"$jobs"
   ctest --preset unit -j"$jobs"
@@ -78,7 +78,7 @@ fi
 
 if wanted stress; then
   echo "== builds and readers while editors change the list, with kill -9 (bench/stress.py)"
-  need_packages python3 python3-jsonschema libgtest-dev
+  need_packages python3 libgtest-dev
   cmake --preset unit >/dev/null
   cmake --build --preset unit -j"$jobs" --target intscan intshow
   python3 bench/stress.py --seconds 20
