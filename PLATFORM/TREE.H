@@ -46,6 +46,11 @@ bool TreeRemoveFolder(const std::string &Name);
 // Gives From the name To, in one step; To must not exist.
 bool TreeRename(const std::string &From, const std::string &To);
 
+// Gives From the name To in one step, replacing the file (or link) To when
+// there is one, never following it: a reader sees the old file or the new
+// one. False, and To as it was, when it cannot.
+bool TreeReplace(const std::string &From, const std::string &To);
+
 // Exchanges the folders A and B in one step: a reader sees one or the
 // other under each name, never none. False, and nothing changed, when the
 // system cannot (TREE_EXCHANGE_SUPPORTED tells whether it ever can).

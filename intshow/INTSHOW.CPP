@@ -18,6 +18,7 @@
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "EXPORT.H"
 #include "JSON.H"
 #include "SITE.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
@@ -56,6 +57,8 @@ const char USAGE[] =
     "  -l, --list                 every entry's row, in index order\n"
     "  -c, --category=C           only the entries of category letter C\n"
     "      --json                 the answer as one JSON document (see intshow(1))\n"
+    "      --export=FILE          every entry and table of the lists as a table of records\n"
+    "                             in FILE: .csv, .json or .sqlite (with full-text search)\n"
     "      --no-pager             no pager, even at a terminal\n"
     "  -h, --help                 this text\n"
     "      --version              the version\n"
@@ -139,16 +142,17 @@ struct TOptions {
   std::string Companion;  // a reference into a companion list
   std::string Html;       // the folder of the site to write
   bool Json = false;      // the answer as JSON
+  std::string ExportTo;   // the file of --export
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON };
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON, OPT_EXPORT };
   static const TLongOption Long[] = {
       {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
       {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
       {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
-      {"json", false, OPT_JSON},
+      {"json", false, OPT_JSON},      {"export", true, OPT_EXPORT},
       {nullptr, false, 0},
   };
   TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
@@ -167,6 +171,10 @@ TOptions ReadOptions(int Argc, char **Argv) {
       case OPT_HTML:
         O.Html = Value;
         if (O.Html.empty()) UsageError("the folder of the site is empty");
+        break;
+      case OPT_EXPORT:
+        O.ExportTo = Value;
+        if (O.ExportTo.empty()) UsageError("the file of the export is empty");
         break;
       case OPT_JSON:
         O.Json = true;
@@ -200,6 +208,10 @@ TOptions ReadOptions(int Argc, char **Argv) {
   O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   std::string Words;
   for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
+  if (!O.ExportTo.empty()) {
+    if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty()) UsageError("--export takes no reference or search");
+    return O;
+  }
   if (!O.Html.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty()) UsageError("--html takes no reference or search");
     return O;
@@ -252,6 +264,18 @@ void EndAnswer() {
   std::string Why;
   if (!BuildSite(Dir, Why)) Fail(Why == "interrupted" ? "interrupted; the site in " + Dir + " is as it was" : Why);
   OutWriteHost(("intshow: the site is in " + Dir + ", its way in " + Dir + "/index.html\n").c_str());
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
+}
+
+// --export: the file, then the end. A break while it is made leaves the
+// file before as it was.
+[[noreturn]] void WriteExport(const std::string &File) {
+  BreakInstall();
+  std::string Why;
+  std::size_t Count = 0;
+  if (!Export(File, Count, Why)) Fail(Why == "interrupted" ? "interrupted; " + File + " is as it was" : Why);
+  OutWriteHost(("intshow: " + std::to_string(Count) + " records in " + File + "\n").c_str());
   if (OutLost()) Fail("the output could not be written");
   ProcessExit(EXIT_FOUND);
 }
@@ -363,6 +387,7 @@ int main(int argc, char **argv) {
   if (Error != 0) ShowError();
 
   if (!O.Html.empty()) WriteHtml(O.Html);
+  if (!O.ExportTo.empty()) WriteExport(O.ExportTo);
   if (O.Json) ShowJson(O, ListName, IndexName);
   if (!O.Companion.empty()) ShowCompanion(O);
 

@@ -24,7 +24,7 @@ if [ "$stage" != all ] && [[ ! " ${stages[*]} " =~ " $stage " ]]; then
 fi
 wanted() { [ "$stage" = all ] || [ "$stage" = "$1" ]; }
 . scripts/need.sh
-need_packages cmake make g++ libc6-dev nlohmann-json3-dev
+need_packages cmake make g++ libc6-dev nlohmann-json3-dev libsqlite3-dev
 
 jobs=$(nproc)
 

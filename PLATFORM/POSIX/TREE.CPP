@@ -139,6 +139,10 @@ bool TreeRename(const std::string &From, const std::string &To) {
 #endif
 }
 
+bool TreeReplace(const std::string &From, const std::string &To) {
+  return SysRename(From.c_str(), To.c_str()) == 0;
+}
+
 bool TreeExchange(const std::string &A, const std::string &B) {
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
   return SysRenameat2(AT_FDCWD, A.c_str(), AT_FDCWD, B.c_str(), RENAME_EXCHANGE) == 0;

@@ -137,6 +137,11 @@ bool TreeRename(const std::string &From, const std::string &To) {
   return SysMoveFileExW(LongPath(From).c_str(), LongPath(To).c_str(), static_cast<DWORD>(MOVEFILE_WRITE_THROUGH)) != 0;
 }
 
+bool TreeReplace(const std::string &From, const std::string &To) {
+  return SysMoveFileExW(LongPath(From).c_str(), LongPath(To).c_str(),
+                        static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0;
+}
+
 bool TreeExchange(const std::string &, const std::string &) { return false; }
 
 bool TreeSyncFolder(const std::string &) {
