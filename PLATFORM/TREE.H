@@ -29,6 +29,8 @@ bool TreeMakeFolder(const std::string &Name);
 // exists), has the system store them on the device and closes it. False on
 // any failure; a file that was begun is then removed.
 bool TreeWriteFile(const std::string &Name, const std::string &Bytes);
+// The same with the Size bytes at Bytes.
+bool TreeWriteFile(const std::string &Name, const char *Bytes, std::size_t Size);
 
 // Reads the regular file Name whole, at most Max bytes. False when it is
 // missing, no regular file, larger or unreadable.

@@ -123,7 +123,7 @@ std::vector<TExportRow> ExportRows(const TSiteLists &Lists, const TSiteMap &Map,
   return Rows;
 }
 
-bool PublishFile(const std::string &File, const std::string &Bytes, std::string &Why) {
+bool PublishFile(const std::string &File, const char *Bytes, std::size_t Size, std::string &Why) {
   std::string Folder, Last;
   TreeSplit(File, Folder, Last);
   if (Last.empty()) {
@@ -143,7 +143,7 @@ bool PublishFile(const std::string &File, const std::string &Bytes, std::string 
     Why = File + " is a folder";
     return false;
   }
-  if (!TreeWriteFile(Temporary, Bytes)) {
+  if (!TreeWriteFile(Temporary, Bytes, Size)) {
     Why = "cannot write " + Temporary;
     return false;
   }
@@ -202,8 +202,9 @@ std::string Csv(const std::vector<TExportRow> &Rows) {
 
 TJson OrNull(const std::string &S) { return S.empty() ? TJson::Null() : TJson::Text(S); }
 
+// One record at a time: the document is never held as a tree.
 std::string Json(const std::vector<TExportRow> &Rows) {
-  TJson All = TJson::Array();
+  std::string Out = "[";
   long long Id = 0;
   for (const TExportRow &R : Rows) {
     TJson J = TJson::Object();
@@ -236,14 +237,16 @@ std::string Json(const std::vector<TExportRow> &Rows) {
     J.Set("see_also", std::move(See));
     J.Set("page", OrNull(R.Page));
     J.Set("anchor", OrNull(R.Anchor));
-    All.Push(std::move(J));
+    std::string One = J.Dump(false);
+    One.pop_back();  // its line end
+    Out += (Id > 1 ? ",\n" : "\n") + One;
   }
-  return All.Dump(false);
+  return Out + "\n]\n";
 }
 
 // A table per kind with the columns above, a view of them all, the SeeAlso
 // items, and "entries", the full-text index of titles and bodies.
-bool Sqlite(const std::vector<TExportRow> &Rows, std::string &Out, std::string &Why) {
+bool Sqlite(const std::vector<TExportRow> &Rows, const std::string &File, std::string &Why) {
   TSqlDatabase Db;
   static const char *const KINDS[] = {"interrupt", "port", "memory", "cmos", "msr", "i2c", "farcall", "table"};
   std::string Schema = "PRAGMA page_size=4096; BEGIN;";
@@ -284,11 +287,13 @@ bool Sqlite(const std::vector<TExportRow> &Rows, std::string &Out, std::string &
       return false;
     }
   }
-  if (!Db.Exec("COMMIT; CREATE INDEX see_also_id ON see_also(id);") || !Db.Bytes(Out)) {
+  std::size_t Size = 0;
+  const char *Bytes = nullptr;
+  if (!Db.Exec("COMMIT; CREATE INDEX see_also_id ON see_also(id);") || (Bytes = Db.Bytes(Size)) == nullptr) {
     Why = "SQLite: " + Db.Error();
     return false;
   }
-  return true;
+  return PublishFile(File, Bytes, Size, Why);
 }
 
 bool EndsWith(const std::string &S, const char *End) {
@@ -326,12 +331,7 @@ bool Export(const std::string &File, std::size_t &Count, std::string &Why) {
   std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
   std::vector<TExportRow> Rows = ExportRows(Lists, Map, *Resolver);
   Count = Rows.size();
-  std::string Bytes;
-  if (Format == CSV)
-    Bytes = Csv(Rows);
-  else if (Format == JSON)
-    Bytes = Json(Rows);
-  else if (!Sqlite(Rows, Bytes, Why))
-    return false;
-  return PublishFile(File, Bytes, Why);
+  if (Format == SQLITE) return Sqlite(Rows, File, Why);
+  std::string Bytes = Format == CSV ? Csv(Rows) : Json(Rows);
+  return PublishFile(File, Bytes.data(), Bytes.size(), Why);
 }

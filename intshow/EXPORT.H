@@ -36,7 +36,7 @@ std::vector<TExportRow> ExportRows(const TSiteLists &Lists, const TSiteMap &Map,
 // stored on the device, then renamed over it in one step; a failure or a
 // break before the rename leaves the file before as it was. False, Why
 // set, otherwise.
-bool PublishFile(const std::string &File, const std::string &Bytes, std::string &Why);
+bool PublishFile(const std::string &File, const char *Bytes, std::size_t Size, std::string &Why);
 
 // intshow --export: the lists below KarvoPath into File, its format by its
 // extension (.csv, .json, .sqlite; any case). Count receives the rows.

@@ -5,11 +5,12 @@
 //   TSqlDatabase Db;
 //   if (!Db.Open() || !Db.Exec("CREATE TABLE t(a TEXT, b INTEGER)")) ... Db.Error()
 //   Db.Insert("INSERT INTO t VALUES(?, ?)", {TSqlValue::Text("x"), TSqlValue::Int(1)});
-//   std::string Bytes;
-//   Db.Bytes(Bytes);
+//   std::size_t Size;
+//   const char *Bytes = Db.Bytes(Size);
 #ifndef COMMON_SQLDB_H
 #define COMMON_SQLDB_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,9 @@ class TSqlDatabase {
   // is prepared once and kept for the next call with the same text.
   bool Run(const std::string &Sql, const std::vector<TSqlValue> &Values);
   long long LastRow() const;  // the rowid of the last row inserted
-  // The database as the bytes of its file.
-  bool Bytes(std::string &Out);
+  // The database as the bytes of its file, held by the database (no copy):
+  // valid until it is changed or closed. Null when it cannot tell them.
+  const char *Bytes(std::size_t &Size);
   const std::string &Error() const { return Message; }
 
  private:

@@ -21,7 +21,10 @@ TSqlDatabase::~TSqlDatabase() {
 }
 
 bool TSqlDatabase::Open() {
-  if (sqlite3_open_v2(":memory:", &Impl->Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  // In one block of memory (the memdb file system), so that its bytes are
+  // handed over without a copy.
+  if (sqlite3_open_v2("file:/karvo?vfs=memdb", &Impl->Db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
     Message = Impl->Db != nullptr ? sqlite3_errmsg(Impl->Db) : "SQLite cannot start";
     return false;
   }
@@ -65,16 +68,15 @@ bool TSqlDatabase::Run(const std::string &Sql, const std::vector<TSqlValue> &Val
 
 long long TSqlDatabase::LastRow() const { return sqlite3_last_insert_rowid(Impl->Db); }
 
-bool TSqlDatabase::Bytes(std::string &Out) {
-  sqlite3_int64 Size = 0;
-  unsigned char *Data = sqlite3_serialize(Impl->Db, "main", &Size, 0);
+const char *TSqlDatabase::Bytes(std::size_t &Size) {
+  sqlite3_int64 Length = 0;
+  unsigned char *Data = sqlite3_serialize(Impl->Db, "main", &Length, SQLITE_SERIALIZE_NOCOPY);
   if (Data == nullptr) {
     Message = "SQLite cannot give the database's bytes";
-    return false;
+    return nullptr;
   }
-  Out.assign(reinterpret_cast<const char *>(Data), static_cast<std::size_t>(Size));
-  sqlite3_free(Data);
-  return true;
+  Size = static_cast<std::size_t>(Length);
+  return reinterpret_cast<const char *>(Data);
 }
 
 #else
@@ -92,6 +94,9 @@ bool TSqlDatabase::Open() {
 bool TSqlDatabase::Exec(const std::string &) { return Open(); }
 bool TSqlDatabase::Run(const std::string &, const std::vector<TSqlValue> &) { return Open(); }
 long long TSqlDatabase::LastRow() const { return 0; }
-bool TSqlDatabase::Bytes(std::string &) { return Open(); }
+const char *TSqlDatabase::Bytes(std::size_t &) {
+  Open();
+  return nullptr;
+}
 
 #endif
