@@ -18,6 +18,7 @@
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "DOCSET.H"
 #include "EXPORT.H"
 #include "JSON.H"
 #include "SITE.H"
@@ -59,6 +60,8 @@ const char USAGE[] =
     "      --json                 the answer as one JSON document (see intshow(1))\n"
     "      --export=FILE          every entry and table of the lists as a table of records\n"
     "                             in FILE: .csv, .json or .sqlite (with full-text search)\n"
+    "      --docset=DIR           the lists as a docset for Zeal and Dash in\n"
+    "                             DIR/Interrupt List.docset; one there before is replaced\n"
     "      --no-pager             no pager, even at a terminal\n"
     "  -h, --help                 this text\n"
     "      --version              the version\n"
@@ -143,16 +146,18 @@ struct TOptions {
   std::string Html;       // the folder of the site to write
   bool Json = false;      // the answer as JSON
   std::string ExportTo;   // the file of --export
+  std::string Docset;     // the folder of --docset
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON, OPT_EXPORT };
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON, OPT_EXPORT, OPT_DOCSET };
   static const TLongOption Long[] = {
       {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
       {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
       {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
       {"json", false, OPT_JSON},      {"export", true, OPT_EXPORT},
+      {"docset", true, OPT_DOCSET},
       {nullptr, false, 0},
   };
   TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
@@ -171,6 +176,10 @@ TOptions ReadOptions(int Argc, char **Argv) {
       case OPT_HTML:
         O.Html = Value;
         if (O.Html.empty()) UsageError("the folder of the site is empty");
+        break;
+      case OPT_DOCSET:
+        O.Docset = Value;
+        if (O.Docset.empty()) UsageError("the folder of the docset is empty");
         break;
       case OPT_EXPORT:
         O.ExportTo = Value;
@@ -208,6 +217,11 @@ TOptions ReadOptions(int Argc, char **Argv) {
   O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   std::string Words;
   for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
+  if (!O.Docset.empty()) {
+    if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty() || !O.ExportTo.empty())
+      UsageError("--docset takes no reference or search");
+    return O;
+  }
   if (!O.ExportTo.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty()) UsageError("--export takes no reference or search");
     return O;
@@ -276,6 +290,20 @@ void EndAnswer() {
   std::size_t Count = 0;
   if (!Export(File, Count, Why)) Fail(Why == "interrupted" ? "interrupted; " + File + " is as it was" : Why);
   OutWriteHost(("intshow: " + std::to_string(Count) + " records in " + File + "\n").c_str());
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
+}
+
+// --docset: the docset, then the end. A break while it is made leaves the
+// docset before as it was.
+[[noreturn]] void WriteDocset(const std::string &Dir) {
+  BreakInstall();
+  std::string Why;
+  std::size_t Rows = 0;
+  if (!BuildDocset(Dir, Rows, Why))
+    Fail(Why == "interrupted" ? "interrupted; the docset in " + Dir + " is as it was" : Why);
+  OutWriteHost(("intshow: the docset is " + Dir + "/" + DOCSET_NAME + ", " + std::to_string(Rows) +
+                " rows in its search index\n").c_str());
   if (OutLost()) Fail("the output could not be written");
   ProcessExit(EXIT_FOUND);
 }
@@ -388,6 +416,7 @@ int main(int argc, char **argv) {
 
   if (!O.Html.empty()) WriteHtml(O.Html);
   if (!O.ExportTo.empty()) WriteExport(O.ExportTo);
+  if (!O.Docset.empty()) WriteDocset(O.Docset);
   if (O.Json) ShowJson(O, ListName, IndexName);
   if (!O.Companion.empty()) ShowCompanion(O);
 

@@ -10,6 +10,7 @@ const bool SQL_AVAILABLE = true;
 struct TSqlDatabase::TImpl {
   sqlite3 *Db = nullptr;
   std::map<std::string, sqlite3_stmt *> Statements;
+  unsigned char *Copy = nullptr;  // the bytes, when they had to be copied
 };
 
 TSqlDatabase::TSqlDatabase() : Impl(new TImpl) {}
@@ -17,6 +18,7 @@ TSqlDatabase::TSqlDatabase() : Impl(new TImpl) {}
 TSqlDatabase::~TSqlDatabase() {
   for (auto &S : Impl->Statements) sqlite3_finalize(S.second);
   if (Impl->Db != nullptr) sqlite3_close(Impl->Db);
+  sqlite3_free(Impl->Copy);
   delete Impl;
 }
 
@@ -71,6 +73,11 @@ long long TSqlDatabase::LastRow() const { return sqlite3_last_insert_rowid(Impl-
 const char *TSqlDatabase::Bytes(std::size_t &Size) {
   sqlite3_int64 Length = 0;
   unsigned char *Data = sqlite3_serialize(Impl->Db, "main", &Length, SQLITE_SERIALIZE_NOCOPY);
+  if (Data == nullptr) {
+    // Not in one block (a database of a single page): a copy.
+    sqlite3_free(Impl->Copy);
+    Data = Impl->Copy = sqlite3_serialize(Impl->Db, "main", &Length, 0);
+  }
   if (Data == nullptr) {
     Message = "SQLite cannot give the database's bytes";
     return nullptr;
