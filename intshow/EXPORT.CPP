@@ -69,6 +69,11 @@ std::vector<TExportRow> ExportRows(const TSiteLists &Lists, const TSiteMap &Map,
   const TListText &Ints = Lists.Interrupts;
   for (std::size_t S = 0; S < Ints.Sections.size(); ++S) {
     if (!Map.IsEntry(SITE_INTERRUPTS, S)) continue;
+    // A line of dashes right after an entry's separator is that entry's
+    // title line for the scan, no entry of its own, though it opens a
+    // section of the list read whole.
+    if (S > 0 && Map.IsEntry(SITE_INTERRUPTS, S - 1) && Ints.Sections[S].FirstLine == Ints.Sections[S - 1].FirstLine + 1)
+      continue;
     const TListSection &Sec = Ints.Sections[S];
     TExportRow R;
     R.Kind = "interrupt";
@@ -79,7 +84,7 @@ std::vector<TExportRow> ExportRows(const TSiteLists &Lists, const TSiteMap &Map,
     // The title line's fields as the scan takes them.
     TIntListIDX Fields;
     TakeSeparatorLine(Ints.Line(Sec.FirstLine).substr(0, LINE_SIZE - 1).c_str(), Fields);
-    std::string Title = Sec.FirstLine + 1 < Sec.EndLine ? Ints.Line(Sec.FirstLine + 1).substr(0, LINE_SIZE - 1) : "";
+    std::string Title = Sec.FirstLine + 1 < Ints.Lines.size() ? Ints.Line(Sec.FirstLine + 1).substr(0, LINE_SIZE - 1) : "";
     TakeTitleLine(Title.c_str(), Fields);
     R.Category = Sec.Category == ' ' || Sec.Category == '\0' ? "" : Utf8(std::string(1, Sec.Category));
     R.Flags = Utf8(Trimmed(Fields.Special));

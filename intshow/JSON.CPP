@@ -139,14 +139,20 @@ std::size_t SectionOf(const TListText &L, const TFound &F) {
   if (F.Entry.Position <= 0) return std::string::npos;
   std::size_t At = static_cast<std::size_t>(F.Entry.Position);
   std::size_t S = L.SectionAt(At - 1);
-  if (S == std::string::npos || L.Sections[S].Preamble) return std::string::npos;
-  std::size_t Title = L.Sections[S].FirstLine + 1;
-  std::size_t After = Title + 1 < L.Lines.size() ? L.Lines[Title + 1].Start : L.Bytes.size();
-  if (Title >= L.Sections[S].EndLine || After != At) return std::string::npos;
-  TEntryKey Key;
-  if (!TakeEntryKey(L.Line(L.Sections[S].FirstLine).substr(0, LINE_SIZE - 1).c_str(), Key) ||
-      KeyText(Key) != KeyText(F.Key))
-    return std::string::npos;
+  auto Opens = [&](std::size_t N) {
+    TEntryKey Key;
+    return N != std::string::npos && !L.Sections[N].Preamble && L.Sections[N].FirstLine + 1 < L.Lines.size() &&
+           At > L.Lines[L.Sections[N].FirstLine + 1].Start &&
+           TakeEntryKey(L.Line(L.Sections[N].FirstLine).substr(0, LINE_SIZE - 1).c_str(), Key) &&
+           KeyText(Key) == KeyText(F.Key);
+  };
+  // The record's position is the end of the part of its title line that
+  // the scan read (a long line is read in pieces). A line of dashes right
+  // after the separator is the scan's title line but opens a section of
+  // its own in the list read whole: the entry is then the section before.
+  while (S != std::string::npos && S > 0 && !Opens(S) && L.Sections[S].FirstLine == L.Sections[S - 1].FirstLine + 1)
+    --S;
+  if (!Opens(S)) return std::string::npos;
   return S;
 }
 

@@ -42,6 +42,13 @@ def main():
         env = dict(os.environ, KARVOPATH=root, KARVO_DRIVES=os.path.join(work, "drives"), LANG="C.UTF-8")
         subprocess.run([INTSCAN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
+        # An entry with a line of dashes right after its separator: one
+        # entry for the scan, two sections for the list read whole.
+        with open(os.path.join(folder, "INTERRUP.LST"), "ab") as f:
+            f.write(b"\r\n----------1567C3CX1Bh\r\n-----------------------\r\n"
+                    b"INT 15h - SAMPLE AFTER A LINE OF DASHES\r\n\tAX = 67C3h\r\n")
+        subprocess.run([INTSCAN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
         # What the reader knows: the rows of intshow -l, and the entries and
         # tables of the companion lists as their separator and title lines
         # show them.
@@ -105,6 +112,9 @@ def main():
             if a != b or tuple(s) != b:
                 fail("record %d differs: %s / %s / %s" % (i + 1, a, b, tuple(s)))
                 break
+        dashes = [r for r in table if r["key"] == "INT 15/AX=67C3h"]
+        if len(dashes) != 1 or not dashes[0]["title"].startswith("-----"):
+            fail("the entry after a line of dashes: %s" % dashes)
         exit_rows = [r for r in table if r["key"] == "INT 21/AH=4Ch"]
         if len(exit_rows) != 1 or "EXIT" not in exit_rows[0]["title"] or exit_rows[0]["page"] != "int21.html" \
                 or exit_rows[0]["anchor"] != "214C" or exit_rows[0]["tables"] != "01001":

@@ -180,6 +180,32 @@ def main():
             if why not in seen_whys:
                 fail("no entry answered as %s among %s" % (why, sorted(seen_whys)))
 
+        # Entries that the list read whole divides otherwise than the scan:
+        # a line of dashes right after the separator, a title line longer
+        # than the scan's line. Every entry is found as the index has it.
+        with open(os.path.join(folder, "INTERRUP.LST"), "ab") as f:
+            f.write(b"\r\n----------1567C3CX1Bh\r\n-----------------------\r\n"
+                    b"INT 15h - SAMPLE AFTER A LINE OF DASHES\r\n\tAX = 67C3h\r\n"
+                    b"--------B-1567C4------------------------\r\nINT 15 - LONG TITLE " + b"X" * 300 +
+                    b"\r\n\tAX = 67C4h\r\nSeeAlso: AX=67C3h\r\n")
+        subprocess.run([INTSCAN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        code, out, err = run(["--json", "-l"], env)
+        _, tout, _ = run(["--no-pager", "-l"], env)
+        if code != 0:
+            fail("--json -l with a line of dashes and a long title: exit %d, %s" % (code, err))
+        else:
+            doc = json.loads(out)
+            if [e["row"] for e in doc["entries"]] != tout.split("\n")[:-1]:
+                fail("--json -l: rows differ from the text answer")
+            dashes = [e for e in doc["entries"] if e["key"]["text"] == "INT 15/AX=67C3h"]
+            if len(dashes) != 1 or not dashes[0]["title"].startswith("-----"):
+                fail("the entry after a line of dashes: %s" % dashes)
+        code, out, err = run(["--json", "15/AX=67C4h"], env)
+        doc = json.loads(out) if code == 0 else {"entries": [{"see_also": []}]}
+        targets = [i["target"] for i in doc["entries"][0]["see_also"]]
+        if code != 0 or not targets or targets[0] is None or targets[0]["line"] != doc["entries"][0]["line"] - 4:
+            fail("the entry with a long title: exit %d, %s, SeeAlso %s" % (code, err, targets))
+
         # Failures: the text answer's exit code and message, nothing on
         # standard output.
         for args in (["21/AX=FFFFh"], ["#99999"], ["PORT FFFF"], ["#P9999"], ["-s", "zzzzqq"], ["not a ref"]):
