@@ -29,6 +29,8 @@ bool TreeMakeFolder(const std::string &Name);
 // exists), has the system store them on the device and closes it. False on
 // any failure; a file that was begun is then removed.
 bool TreeWriteFile(const std::string &Name, const std::string &Bytes);
+// The same with the Size bytes at Bytes.
+bool TreeWriteFile(const std::string &Name, const char *Bytes, std::size_t Size);
 
 // Reads the regular file Name whole, at most Max bytes. False when it is
 // missing, no regular file, larger or unreadable.
@@ -45,6 +47,11 @@ bool TreeRemoveFolder(const std::string &Name);
 
 // Gives From the name To, in one step; To must not exist.
 bool TreeRename(const std::string &From, const std::string &To);
+
+// Gives From the name To in one step, replacing the file (or link) To when
+// there is one, never following it: a reader sees the old file or the new
+// one. False, and To as it was, when it cannot.
+bool TreeReplace(const std::string &From, const std::string &To);
 
 // Exchanges the folders A and B in one step: a reader sees one or the
 // other under each name, never none. False, and nothing changed, when the

@@ -18,6 +18,9 @@
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "DOCSET.H"
+#include "EXPORT.H"
+#include "JSON.H"
 #include "SITE.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
@@ -54,6 +57,11 @@ const char USAGE[] =
     "                             has words that begin with each of WORDS, any case\n"
     "  -l, --list                 every entry's row, in index order\n"
     "  -c, --category=C           only the entries of category letter C\n"
+    "      --json                 the answer as one JSON document (see intshow(1))\n"
+    "      --export=FILE          every entry and table of the lists as a table of records\n"
+    "                             in FILE: .csv, .json or .sqlite (with full-text search)\n"
+    "      --docset=DIR           the lists as a docset for Zeal and Dash in\n"
+    "                             DIR/Interrupt List.docset; one there before is replaced\n"
     "      --no-pager             no pager, even at a terminal\n"
     "  -h, --help                 this text\n"
     "      --version              the version\n"
@@ -136,15 +144,20 @@ struct TOptions {
   bool NoPager = false;
   std::string Companion;  // a reference into a companion list
   std::string Html;       // the folder of the site to write
+  bool Json = false;      // the answer as JSON
+  std::string ExportTo;   // the file of --export
+  std::string Docset;     // the folder of --docset
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML };
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON, OPT_EXPORT, OPT_DOCSET };
   static const TLongOption Long[] = {
       {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
       {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
       {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
+      {"json", false, OPT_JSON},      {"export", true, OPT_EXPORT},
+      {"docset", true, OPT_DOCSET},
       {nullptr, false, 0},
   };
   TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
@@ -163,6 +176,17 @@ TOptions ReadOptions(int Argc, char **Argv) {
       case OPT_HTML:
         O.Html = Value;
         if (O.Html.empty()) UsageError("the folder of the site is empty");
+        break;
+      case OPT_DOCSET:
+        O.Docset = Value;
+        if (O.Docset.empty()) UsageError("the folder of the docset is empty");
+        break;
+      case OPT_EXPORT:
+        O.ExportTo = Value;
+        if (O.ExportTo.empty()) UsageError("the file of the export is empty");
+        break;
+      case OPT_JSON:
+        O.Json = true;
         break;
       case 'l':
         O.List = true;
@@ -193,6 +217,15 @@ TOptions ReadOptions(int Argc, char **Argv) {
   O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   std::string Words;
   for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
+  if (!O.Docset.empty()) {
+    if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty() || !O.ExportTo.empty())
+      UsageError("--docset takes no reference or search");
+    return O;
+  }
+  if (!O.ExportTo.empty()) {
+    if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty()) UsageError("--export takes no reference or search");
+    return O;
+  }
   if (!O.Html.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty()) UsageError("--html takes no reference or search");
     return O;
@@ -246,6 +279,51 @@ void EndAnswer() {
   if (!BuildSite(Dir, Why)) Fail(Why == "interrupted" ? "interrupted; the site in " + Dir + " is as it was" : Why);
   OutWriteHost(("intshow: the site is in " + Dir + ", its way in " + Dir + "/index.html\n").c_str());
   if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
+}
+
+// --export: the file, then the end. A break while it is made leaves the
+// file before as it was.
+[[noreturn]] void WriteExport(const std::string &File) {
+  BreakInstall();
+  std::string Why;
+  std::size_t Count = 0;
+  if (!Export(File, Count, Why)) Fail(Why == "interrupted" ? "interrupted; " + File + " is as it was" : Why);
+  OutWriteHost(("intshow: " + std::to_string(Count) + " records in " + File + "\n").c_str());
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
+}
+
+// --docset: the docset, then the end. A break while it is made leaves the
+// docset before as it was.
+[[noreturn]] void WriteDocset(const std::string &Dir) {
+  BreakInstall();
+  std::string Why;
+  std::size_t Rows = 0;
+  if (!BuildDocset(Dir, Rows, Why))
+    Fail(Why == "interrupted" ? "interrupted; the docset in " + Dir + " is as it was" : Why);
+  OutWriteHost(("intshow: the docset is " + Dir + "/" + DOCSET_NAME + ", " + std::to_string(Rows) +
+                " rows in its search index\n").c_str());
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(EXIT_FOUND);
+}
+
+// --json: the answer as one JSON document, nothing of it on a failure.
+[[noreturn]] void ShowJson(const TOptions &O, const char *ListName, const char *IndexName) {
+  TJsonQuery Q;
+  Q.Ref = O.HaveRef ? &O.Ref : nullptr;
+  Q.Companion = O.Companion;
+  Q.Words = O.HaveRef ? O.Ref.Text : O.Companion;
+  Q.Filter = O.Filter;
+  Q.Search = O.Search;
+  Q.List = O.List;
+  Q.Show = O.Show;
+  std::string Out, Why;
+  TLookupStatus S = JsonAnswer(Q, ListName, IndexName, Out, Why);
+  if (S != LOOKUP_FOUND) Fail(Why, S == LOOKUP_NOTHING ? EXIT_NOTHING : EXIT_TROUBLE);
+  StartPager(O);
+  OutWriteHost(Out.c_str());
+  EndAnswer();
   ProcessExit(EXIT_FOUND);
 }
 
@@ -337,6 +415,9 @@ int main(int argc, char **argv) {
   if (Error != 0) ShowError();
 
   if (!O.Html.empty()) WriteHtml(O.Html);
+  if (!O.ExportTo.empty()) WriteExport(O.ExportTo);
+  if (!O.Docset.empty()) WriteDocset(O.Docset);
+  if (O.Json) ShowJson(O, ListName, IndexName);
   if (!O.Companion.empty()) ShowCompanion(O);
 
   // The answer is read whole from one version of the list before any of it

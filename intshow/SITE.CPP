@@ -609,6 +609,36 @@ std::size_t Candidate(const std::string &Text, std::size_t At) {
   return Len;
 }
 
+}  // namespace
+
+// The items of a SeeAlso line: from Start to End (before the comma), the
+// item itself from Word to WordEnd, without the blanks around it.
+struct TSeeAlsoPiece {
+  std::size_t Start, Word, WordEnd, End;
+};
+
+static std::vector<TSeeAlsoPiece> SeeAlsoPieces(const std::string &Text) {
+  std::vector<TSeeAlsoPiece> Pieces;
+  std::size_t At = 8;
+  while (At < Text.size()) {
+    std::size_t End = At;
+    bool Quoted = false;
+    while (End < Text.size() && (Quoted || Text[End] != ',')) {
+      if (Text[End] == '"') Quoted = !Quoted;
+      ++End;
+    }
+    std::size_t Lead = Text.find_first_not_of(" \t", At);
+    if (Lead == std::string::npos || Lead > End) Lead = End;
+    std::size_t Trail = End;
+    while (Trail > Lead && (Text[Trail - 1] == ' ' || Text[Trail - 1] == '\t')) --Trail;
+    Pieces.push_back({At, Lead, Trail, End});
+    At = End + 1;
+  }
+  return Pieces;
+}
+
+namespace {
+
 void TRenderer::Line(const std::string &Page, int List, std::size_t Section, const std::string &Text,
                      std::string &Out) const {
   std::size_t Column = 0;
@@ -627,31 +657,18 @@ void TRenderer::Line(const std::string &Page, int List, std::size_t Section, con
   if (Text.compare(0, 8, "SeeAlso:") == 0) {
     Emit("SeeAlso:", Column, Out);
     // Items split at commas outside quotes, each linked as written.
-    std::size_t At = 8;
-    while (At < Text.size()) {
-      std::size_t End = At;
-      bool Quoted = false;
-      while (End < Text.size() && (Quoted || Text[End] != ',')) {
-        if (Text[End] == '"') Quoted = !Quoted;
-        ++End;
-      }
-      std::string Item = Text.substr(At, End - At);
-      std::size_t Lead = Item.find_first_not_of(" \t");
-      if (Lead == std::string::npos) Lead = Item.size();
-      std::size_t Trail = Item.find_last_not_of(" \t");
-      Trail = Trail == std::string::npos ? Lead : Trail + 1;
-      Emit(Item.substr(0, Lead), Column, Out);
+    for (const TSeeAlsoPiece &P : SeeAlsoPieces(Text)) {
+      Emit(Text.substr(P.Start, P.Word - P.Start), Column, Out);
       // An item that names nothing as a whole may hold references
       // ("#00878 at INT 1A/AX=B10Ah").
-      std::string Word = Item.substr(Lead, Trail - Lead);
+      std::string Word = Text.substr(P.Word, P.WordEnd - P.Word);
       std::string Href = HrefFor(Page, List, Section, Word);
       if (Href.empty())
         Scan(Page, List, Section, Word, Column, Out);
       else
         Link(Word, Href);
-      Emit(Item.substr(Trail), Column, Out);
-      if (End < Text.size()) Emit(",", Column, Out);
-      At = End + 1;
+      Emit(Text.substr(P.WordEnd, P.End - P.WordEnd), Column, Out);
+      if (P.End < Text.size()) Emit(",", Column, Out);
     }
     return;
   }
@@ -1410,8 +1427,7 @@ bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std
   return true;
 }
 
-bool BuildSite(const std::string &Dir, std::string &Why) {
-  static TSiteLists Lists;  // large: kept off the stack
+bool LoadSiteLists(TSiteLists &Lists, std::string &Why) {
   char Name[INTLIST_NAME_SIZE];
   IntListFileName(Name, INTLIST_LIST_FILE);
   TListText Text;
@@ -1437,6 +1453,50 @@ bool BuildSite(const std::string &Dir, std::string &Why) {
       return false;
     }
   }
+  return true;
+}
+
+bool BuildSite(const std::string &Dir, std::string &Why) {
+  static TSiteLists Lists;  // large: kept off the stack
+  if (!LoadSiteLists(Lists, Why)) return false;
   std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
   return WriteSite(Lists, *Resolver, Dir, Why);
+}
+
+struct TSiteMap::TImpl {
+  explicit TImpl(const TSiteLists &L) : Layout(L) { Layout.Build(); }
+  TLayout Layout;
+};
+
+TSiteMap::TSiteMap(const TSiteLists &Lists) : Impl(new TImpl(Lists)) {}
+TSiteMap::~TSiteMap() { delete Impl; }
+
+bool TSiteMap::Place(const TSiteTarget &Target, std::string &Page, std::string &Id) const {
+  if (Target.List != SITE_INTERRUPTS && (Target.List < 0 || Target.List >= COMPANION_COUNT)) return false;
+  int S = TLayout::Slot(Target.List);
+  const std::vector<TPlace> &Places = Target.Table ? Impl->Layout.TablePlace[S] : Impl->Layout.SectionPlace[S];
+  if (Target.Index >= Places.size()) return false;
+  Page = Places[Target.Index].Page;
+  Id = Places[Target.Index].Id;
+  return true;
+}
+
+bool TSiteMap::IsEntry(int List, std::size_t Section) const {
+  if (List != SITE_INTERRUPTS && (List < 0 || List >= COMPANION_COUNT)) return false;
+  const std::vector<bool> &E = Impl->Layout.SectionEntry[TLayout::Slot(List)];
+  return Section < E.size() && E[Section];
+}
+
+std::string TSiteMap::Heading(int List, std::size_t Section) const {
+  if (List != SITE_INTERRUPTS && (List < 0 || List >= COMPANION_COUNT)) return std::string();
+  const std::vector<std::string> &H = Impl->Layout.SectionHeading[TLayout::Slot(List)];
+  return Section < H.size() ? H[Section] : std::string();
+}
+
+std::vector<std::string> SeeAlsoItems(const std::string &Text) {
+  std::vector<std::string> Items;
+  if (Text.compare(0, 8, "SeeAlso:") != 0) return Items;
+  for (const TSeeAlsoPiece &P : SeeAlsoPieces(Text))
+    if (P.Word < P.WordEnd) Items.push_back(Text.substr(P.Word, P.WordEnd - P.Word));
+  return Items;
 }

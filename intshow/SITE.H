@@ -148,6 +148,37 @@ bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std
 // companion lists found beside it, read from the lists themselves.
 bool BuildSite(const std::string &Dir, std::string &Why);
 
+// The lists below KarvoPath as the site reads them: the interrupt list and
+// the companion lists found beside it (a missing one left out). False,
+// with Why set, when one that is there cannot be read.
+bool LoadSiteLists(TSiteLists &Lists, std::string &Why);
+
+// Where each section and table of the lists stands in the site: its page
+// and its id there, as the site writer places them.
+class TSiteMap {
+ public:
+  explicit TSiteMap(const TSiteLists &Lists);
+  ~TSiteMap();
+  TSiteMap(const TSiteMap &) = delete;
+  TSiteMap &operator=(const TSiteMap &) = delete;
+  // False when Target is no place of the site.
+  bool Place(const TSiteTarget &Target, std::string &Page, std::string &Id) const;
+  // True when the section of List is an entry (not the preamble or a note).
+  bool IsEntry(int List, std::size_t Section) const;
+  // Its heading in the site (code page 437): the key and the title of an
+  // entry, the name of a note.
+  std::string Heading(int List, std::size_t Section) const;
+
+ private:
+  struct TImpl;
+  TImpl *Impl;
+};
+
+// The items of a SeeAlso line ("SeeAlso: AH=4Dh,INT 22\"DOS\""): split at
+// commas outside double quotes, blanks around them dropped, as the site
+// links them. Empty for a line that is no SeeAlso line.
+std::vector<std::string> SeeAlsoItems(const std::string &Line);
+
 // The file of a site's folder that names the site's files, and the mark of
 // a site that is being made.
 extern const char SITE_MANIFEST[];

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need_packages cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
+need_packages cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest nlohmann-json3-dev
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"

@@ -65,11 +65,15 @@ TTreeKind TreeKind(const std::string &Name) {
 bool TreeMakeFolder(const std::string &Name) { return SysMkdir(Name.c_str(), 0777) == 0; }
 
 bool TreeWriteFile(const std::string &Name, const std::string &Bytes) {
+  return TreeWriteFile(Name, Bytes.data(), Bytes.size());
+}
+
+bool TreeWriteFile(const std::string &Name, const char *Bytes, std::size_t Size) {
   int Fd = SysOpen(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (Fd < 0) return false;
   bool Ok = true;
-  for (std::size_t Done = 0; Ok && Done < Bytes.size();) {
-    ssize_t N = SysWrite(Fd, Bytes.data() + Done, Bytes.size() - Done);
+  for (std::size_t Done = 0; Ok && Done < Size;) {
+    ssize_t N = SysWrite(Fd, Bytes + Done, Size - Done);
     if (N < 0 && errno == EINTR) continue;
     Ok = N > 0;
     if (Ok) Done += static_cast<std::size_t>(N);
@@ -137,6 +141,10 @@ bool TreeRename(const std::string &From, const std::string &To) {
   if (SysLstat(To.c_str(), &St) == 0) return false;
   return SysRename(From.c_str(), To.c_str()) == 0;
 #endif
+}
+
+bool TreeReplace(const std::string &From, const std::string &To) {
+  return SysRename(From.c_str(), To.c_str()) == 0;
 }
 
 bool TreeExchange(const std::string &A, const std::string &B) {

@@ -60,6 +60,10 @@ bool TreeMakeFolder(const std::string &Name) {
 }
 
 bool TreeWriteFile(const std::string &Name, const std::string &Bytes) {
+  return TreeWriteFile(Name, Bytes.data(), Bytes.size());
+}
+
+bool TreeWriteFile(const std::string &Name, const char *Bytes, std::size_t Size) {
   std::wstring Wide = LongPath(Name);
   HANDLE H = SysCreateFileW(Wide.c_str(), static_cast<DWORD>(GENERIC_WRITE), static_cast<DWORD>(0),
                             static_cast<LPSECURITY_ATTRIBUTES>(nullptr), static_cast<DWORD>(CREATE_NEW),
@@ -67,9 +71,9 @@ bool TreeWriteFile(const std::string &Name, const std::string &Bytes) {
                             static_cast<HANDLE>(nullptr));
   if (H == INVALID_HANDLE_VALUE) return false;
   bool Ok = true;
-  for (std::size_t Done = 0; Ok && Done < Bytes.size();) {
-    DWORD Part = static_cast<DWORD>(Bytes.size() - Done > (1u << 30) ? (1u << 30) : Bytes.size() - Done), Got = 0;
-    Ok = SysWriteFile(H, static_cast<LPCVOID>(Bytes.data() + Done), Part, &Got, static_cast<LPOVERLAPPED>(nullptr)) &&
+  for (std::size_t Done = 0; Ok && Done < Size;) {
+    DWORD Part = static_cast<DWORD>(Size - Done > (1u << 30) ? (1u << 30) : Size - Done), Got = 0;
+    Ok = SysWriteFile(H, static_cast<LPCVOID>(Bytes + Done), Part, &Got, static_cast<LPOVERLAPPED>(nullptr)) &&
          Got > 0;
     Done += Got;
   }
@@ -135,6 +139,11 @@ bool TreeRemoveFolder(const std::string &Name) { return SysRemoveDirectoryW(Long
 
 bool TreeRename(const std::string &From, const std::string &To) {
   return SysMoveFileExW(LongPath(From).c_str(), LongPath(To).c_str(), static_cast<DWORD>(MOVEFILE_WRITE_THROUGH)) != 0;
+}
+
+bool TreeReplace(const std::string &From, const std::string &To) {
+  return SysMoveFileExW(LongPath(From).c_str(), LongPath(To).c_str(),
+                        static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0;
 }
 
 bool TreeExchange(const std::string &, const std::string &) { return false; }

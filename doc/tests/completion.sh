@@ -31,7 +31,8 @@ check "D" intshow --cat = D
 check "--category=V" intshow --category=V
 check "--version" intshow --vers
 check "--rows" intshow --r
-check "-c --category -f --full -h --help --html -l --list --no-pager -r --rows -s --search --version" intshow -
+check "-c --category --docset --export -f --full -h --help --html --json -l --list --no-pager -r --rows -s --search --version" intshow -
+check "--json" intshow --j
 check "--no-pager" intshow --no
 check "--help --html" intshow --h
 scratch=$(mktemp -d)
@@ -39,6 +40,8 @@ mkdir "$scratch/site" "$scratch/sub"
 touch "$scratch/site.txt"
 check "$scratch/site" intshow --html "$scratch/si"
 check "$scratch/site" intshow --html = "$scratch/si"
+check "$scratch/site" intshow --docset "$scratch/si"
+check "$scratch/site.txt" intshow --export "$scratch/site."
 rm -rf "$scratch"
 check "" intshow -s ""
 check "" intshow 21 ""

@@ -254,6 +254,9 @@ struct TAnswer {
   std::vector<TFound> Full;
   std::vector<int32> Rows;
   std::vector<std::pair<int32, std::string>> RowSeparators;  // where the record does not tell all of the key
+  // Why each of Full and of Rows is in the answer (ChooseAnswer's reason),
+  // when a reference asked; empty for -l and -s.
+  std::vector<TReason> FullWhy, RowWhy;
 };
 
 // Ref (REF_INT): the entries ChooseAnswer takes, in Full and Rows. Ref null: every entry that Filter accepts, in Rows (-l,

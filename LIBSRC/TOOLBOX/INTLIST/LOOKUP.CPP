@@ -729,7 +729,10 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
   std::vector<TChoice> Choices = ChooseAnswer(Candidates, !Ref->Qualifier.empty(), Show);
   if (Choices.empty()) return LOOKUP_NOTHING;
   std::vector<TCandidate> Full, Rows;
-  for (const TChoice &C : Choices) (C.Full ? Full : Rows).push_back({static_cast<std::size_t>(Numbers[C.Item]), MATCH_EXACT, false});
+  for (const TChoice &C : Choices) {
+    (C.Full ? Full : Rows).push_back({static_cast<std::size_t>(Numbers[C.Item]), MATCH_EXACT, false});
+    (C.Full ? Answer.FullWhy : Answer.RowWhy).push_back(C.Why);
+  }
   // Every record used is verified before anything is shown, in index order.
   TIntListFiles::TVerifier Verifier(Files);
   std::size_t F = 0, R = 0;
