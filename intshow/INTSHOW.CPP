@@ -18,6 +18,8 @@
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "CHECK.H"
+#include "DIFF.H"
 #include "SITE.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
@@ -136,18 +138,24 @@ struct TOptions {
   bool NoPager = false;
   std::string Companion;  // a reference into a companion list
   std::string Html;       // the folder of the site to write
+  bool Check = false;     // --check[=KINDS] [DIR]
+  std::string CheckKinds;
+  bool Diff = false;      // --diff OLD NEW
+  bool Verbose = false;   // -v
+  std::vector<std::string> Operands;
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML };
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_CHECK, OPT_DIFF };
   static const TLongOption Long[] = {
       {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
       {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
       {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
+      {"check", true, OPT_CHECK, true}, {"diff", false, OPT_DIFF}, {"verbose", false, 'v'},
       {nullptr, false, 0},
   };
-  TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
+  TOptionReader Reader(Argc, Argv, "s:lc:frhv", Long);
   bool Full = false, Rows = false;
   for (int C; (C = Reader.Next()) != OPTIONS_END;) {
     std::string Seen = CutForMessage(Reader.Seen());
@@ -163,6 +171,16 @@ TOptions ReadOptions(int Argc, char **Argv) {
       case OPT_HTML:
         O.Html = Value;
         if (O.Html.empty()) UsageError("the folder of the site is empty");
+        break;
+      case OPT_CHECK:
+        O.Check = true;
+        O.CheckKinds = Value != nullptr ? Value : "";
+        break;
+      case OPT_DIFF:
+        O.Diff = true;
+        break;
+      case 'v':
+        O.Verbose = true;
         break;
       case 'l':
         O.List = true;
@@ -193,6 +211,14 @@ TOptions ReadOptions(int Argc, char **Argv) {
   O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   std::string Words;
   for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
+  for (int I = Reader.Operands(); I < Argc; ++I) O.Operands.push_back(Argv[I]);
+  if (O.Check || O.Diff) {
+    if (O.Check && O.Diff) UsageError("--check and --diff together");
+    if (!O.Html.empty() || O.List || !O.Filter.Search.empty()) UsageError("--check and --diff take no other work");
+    if (O.Check && O.Operands.size() > 1) UsageError("--check takes one folder at most");
+    if (O.Diff && O.Operands.size() != 2) UsageError("--diff takes two folders, the old lists' and the new");
+    return O;
+  }
   if (!O.Html.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty()) UsageError("--html takes no reference or search");
     return O;
@@ -247,6 +273,17 @@ void EndAnswer() {
   OutWriteHost(("intshow: the site is in " + Dir + ", its way in " + Dir + "/index.html\n").c_str());
   if (OutLost()) Fail("the output could not be written");
   ProcessExit(EXIT_FOUND);
+}
+
+// --check and --diff: the report, then the end with its status.
+[[noreturn]] void CheckOrDiff(const TOptions &O) {
+  auto Write = [](const std::string &Text, bool Host) { (Host ? OutWriteHost : OutWriteText)(Text.c_str()); };
+  std::string Why;
+  int Status = O.Check ? RunCheck(O.CheckKinds, O.Operands.empty() ? "" : O.Operands[0], Write, Why)
+                       : RunDiff(O.Operands[0], O.Operands[1], O.Verbose, Write, Why);
+  if (Status == EXIT_TROUBLE) Fail(Why);
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(Status);
 }
 
 // A reference into a companion list, answered from the list as it is now.
@@ -330,6 +367,8 @@ int main(int argc, char **argv) {
   InitDebug(0);
   InitError();
   ErrorViewer = ShowError;
+  // Folders named on the command line need no KARVOPATH.
+  if (O.Diff || (O.Check && !O.Operands.empty())) CheckOrDiff(O);
   InitPaths(ProcessOwnPath(argv[0]));
   char ListName[INTLIST_NAME_SIZE], IndexName[INTLIST_NAME_SIZE];
   IntListFileName(ListName, INTLIST_LIST_FILE);
@@ -337,6 +376,7 @@ int main(int argc, char **argv) {
   if (Error != 0) ShowError();
 
   if (!O.Html.empty()) WriteHtml(O.Html);
+  if (O.Check || O.Diff) CheckOrDiff(O);
   if (!O.Companion.empty()) ShowCompanion(O);
 
   // The answer is read whole from one version of the list before any of it

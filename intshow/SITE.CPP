@@ -144,6 +144,66 @@ bool TResolverChain::Resolve(const TSiteLists &Lists, const TSiteContext &Where,
   return false;
 }
 
+
+namespace {
+bool SiteIsAlnum(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
+}  // namespace
+
+bool MayBeginReference(char C) { return C == '#' || C == '@' || C == 'P' || C == 'M' || C == 'C' || C == 'I'; }
+
+std::size_t ReferenceAt(const std::string &Text, std::size_t At) {
+  if (At > 0 && (SiteIsAlnum(Text[At - 1]) || Text[At - 1] == '#' || Text[At - 1] == '@')) return 0;
+  std::string Rest = Text.substr(At, 80);
+  std::size_t Len = 0;
+  if (Rest[0] == '#') {
+    std::size_t I = 1;
+    if (I < Rest.size() && Rest[I] >= 'A' && Rest[I] <= 'Z') ++I;
+    std::size_t Digits = I;
+    while (I < Rest.size() && Rest[I] >= '0' && Rest[I] <= '9') ++I;
+    if (I - Digits < 4 || (I < Rest.size() && SiteIsAlnum(Rest[I]))) return 0;
+    return I;
+  }
+  TCompanionKey Key;
+  if (ReadCompanionKey(Rest, Key, Len)) {
+    if (Key.List == COMPANION_PORTS && Len < Rest.size() && Rest[Len] == '-') {
+      std::size_t I = Len + 1;
+      while (I < Rest.size() && (Rest[I] == 'R' || Rest[I] == 'W')) ++I;
+      if (I > Len + 1 && (I >= Rest.size() || !SiteIsAlnum(Rest[I]))) Len = I;
+    }
+  } else if (Rest.compare(0, 4, "INT ") == 0 && Rest.size() >= 6 && IsHex(Rest[4]) && IsHex(Rest[5])) {
+    Len = 6;
+    while (Len < Rest.size() && (SiteIsAlnum(Rest[Len]) || Rest[Len] == '/' || Rest[Len] == '=')) ++Len;
+  } else {
+    return 0;
+  }
+  if (Len < Rest.size() && Rest[Len] == '"') {
+    std::size_t Close = Rest.find('"', Len + 1);
+    if (Close != std::string::npos) Len = Close + 1;
+  }
+  return Len;
+}
+
+std::vector<TSpan> SeeAlsoItems(const std::string &Text) {
+  std::vector<TSpan> Items;
+  if (Text.compare(0, 8, "SeeAlso:") != 0) return Items;
+  std::size_t At = 8;
+  while (At < Text.size()) {
+    std::size_t End = At;
+    bool Quoted = false;
+    while (End < Text.size() && (Quoted || Text[End] != ',')) {
+      if (Text[End] == '"') Quoted = !Quoted;
+      ++End;
+    }
+    std::size_t Lead = At;
+    while (Lead < End && (Text[Lead] == ' ' || Text[Lead] == '\t')) ++Lead;
+    std::size_t Trail = End;
+    while (Trail > Lead && (Text[Trail - 1] == ' ' || Text[Trail - 1] == '\t')) --Trail;
+    if (Trail > Lead) Items.push_back({Lead, Trail - Lead});
+    At = End + 1;
+  }
+  return Items;
+}
+
 namespace {
 
 bool IsAlnum(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
@@ -416,41 +476,6 @@ void TRenderer::Emit(const std::string &Piece, std::size_t &Column, std::string 
   Escape(Utf8(Plain), Out);
 }
 
-// The length of a reference that may begin at Text[At]: a table number, a
-// companion key, an INT reference; with its qualifier. 0 when none begins
-// there.
-std::size_t Candidate(const std::string &Text, std::size_t At) {
-  if (At > 0 && (IsAlnum(Text[At - 1]) || Text[At - 1] == '#' || Text[At - 1] == '@')) return 0;
-  std::string Rest = Text.substr(At, 80);
-  std::size_t Len = 0;
-  if (Rest[0] == '#') {
-    std::size_t I = 1;
-    if (I < Rest.size() && Rest[I] >= 'A' && Rest[I] <= 'Z') ++I;
-    std::size_t Digits = I;
-    while (I < Rest.size() && Rest[I] >= '0' && Rest[I] <= '9') ++I;
-    if (I - Digits < 4 || (I < Rest.size() && IsAlnum(Rest[I]))) return 0;
-    return I;
-  }
-  TCompanionKey Key;
-  if (ReadCompanionKey(Rest, Key, Len)) {
-    if (Key.List == COMPANION_PORTS && Len < Rest.size() && Rest[Len] == '-') {
-      std::size_t I = Len + 1;
-      while (I < Rest.size() && (Rest[I] == 'R' || Rest[I] == 'W')) ++I;
-      if (I > Len + 1 && (I >= Rest.size() || !IsAlnum(Rest[I]))) Len = I;
-    }
-  } else if (Rest.compare(0, 4, "INT ") == 0 && Rest.size() >= 6 && IsHex(Rest[4]) && IsHex(Rest[5])) {
-    Len = 6;
-    while (Len < Rest.size() && (IsAlnum(Rest[Len]) || Rest[Len] == '/' || Rest[Len] == '=')) ++Len;
-  } else {
-    return 0;
-  }
-  if (Len < Rest.size() && Rest[Len] == '"') {
-    std::size_t Close = Rest.find('"', Len + 1);
-    if (Close != std::string::npos) Len = Close + 1;
-  }
-  return Len;
-}
-
 void TRenderer::Line(const std::string &Page, int List, std::size_t Section, const std::string &Text,
                      std::string &Out) const {
   std::size_t Column = 0;
@@ -467,34 +492,20 @@ void TRenderer::Line(const std::string &Page, int List, std::size_t Section, con
   };
 
   if (Text.compare(0, 8, "SeeAlso:") == 0) {
-    Emit("SeeAlso:", Column, Out);
-    // Items split at commas outside quotes, each linked as written.
-    std::size_t At = 8;
-    while (At < Text.size()) {
-      std::size_t End = At;
-      bool Quoted = false;
-      while (End < Text.size() && (Quoted || Text[End] != ',')) {
-        if (Text[End] == '"') Quoted = !Quoted;
-        ++End;
-      }
-      std::string Item = Text.substr(At, End - At);
-      std::size_t Lead = Item.find_first_not_of(" \t");
-      if (Lead == std::string::npos) Lead = Item.size();
-      std::size_t Trail = Item.find_last_not_of(" \t");
-      Trail = Trail == std::string::npos ? Lead : Trail + 1;
-      Emit(Item.substr(0, Lead), Column, Out);
-      // An item that names nothing as a whole may hold references
-      // ("#00878 at INT 1A/AX=B10Ah").
-      std::string Word = Item.substr(Lead, Trail - Lead);
+    // Each item linked as written; an item that names nothing as a whole
+    // may hold references ("#00878 at INT 1A/AX=B10Ah").
+    std::size_t Done = 0;
+    for (const TSpan &Item : SeeAlsoItems(Text)) {
+      Emit(Text.substr(Done, Item.Start - Done), Column, Out);
+      std::string Word = Text.substr(Item.Start, Item.Length);
       std::string Href = HrefFor(Page, List, Section, Word);
       if (Href.empty())
         Scan(Page, List, Section, Word, Column, Out);
       else
         Link(Word, Href);
-      Emit(Item.substr(Trail), Column, Out);
-      if (End < Text.size()) Emit(",", Column, Out);
-      At = End + 1;
+      Done = Item.Start + Item.Length;
     }
+    Emit(Text.substr(Done), Column, Out);
     return;
   }
 
@@ -507,7 +518,7 @@ void TRenderer::Scan(const std::string &Page, int List, std::size_t Section, con
   while (At < Text.size()) {
     char C = Text[At];
     std::size_t Len = 0;
-    if (C == '#' || C == '@' || C == 'P' || C == 'M' || C == 'C' || C == 'I') Len = Candidate(Text, At);
+    if (MayBeginReference(C)) Len = ReferenceAt(Text, At);
     std::string Href = Len ? HrefFor(Page, List, Section, Text.substr(At, Len)) : std::string();
     if (Href.empty()) {
       ++At;
@@ -616,6 +627,8 @@ const char SEARCH_PAGE_SCRIPT[] =
     "})();\n"
     "</script>\n";
 
+}  // namespace
+
 // The category letters and their names, from the list's own CATEGORIES
 // note ("A - applications, a - access software (screen readers, etc),").
 std::map<char, std::string> CategoryNames(const TListText &T) {
@@ -646,6 +659,8 @@ std::map<char, std::string> CategoryNames(const TListText &T) {
   }
   return Names;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- files
 
@@ -997,33 +1012,82 @@ bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std
   return true;
 }
 
-bool BuildSite(const std::string &Dir, std::string &Why) {
-  static TSiteLists Lists;  // large: kept off the stack
+namespace {
+
+bool SameNameAnyCase(const std::string &A, const char *B) {
+  std::size_t N = 0;
+  for (; N < A.size() && B[N] != '\0'; ++N) {
+    char X = A[N], Y = B[N];
+    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 'a' + 'A');
+    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 'a' + 'A');
+    if (X != Y) return false;
+  }
+  return N == A.size() && B[N] == '\0';
+}
+
+// A list of the folder Dir: the file named File in any case. LIST_MISSING
+// when there is none.
+TListLoad ReadFromFolder(const std::string &Dir, const std::vector<std::string> &Names, const char *File,
+                         TListText &Text, std::string &Host) {
+  Host = Dir + "/" + File;
+  for (const std::string &N : Names) {
+    if (!SameNameAnyCase(N, File)) continue;
+    Host = Dir + (Dir.empty() || Dir.back() == '/' || Dir.back() == HOST_SEPARATOR ? "" : "/") + N;
+    if (TreeKind(Host) == TREE_FOLDER) return LIST_NOT_PLAIN;
+    std::string Bytes;
+    if (!TreeReadFile(Host, Bytes, static_cast<std::size_t>(1) << 31)) return LIST_UNREADABLE;
+    Text.SetBytes(std::move(Bytes));
+    return LIST_READ;
+  }
+  return LIST_MISSING;
+}
+
+// A list below KARVOPATH by its DOS name.
+TListLoad ReadFromKarvoPath(const char *File, TListText &Text, std::string &Host) {
   char Name[INTLIST_NAME_SIZE];
-  IntListFileName(Name, INTLIST_LIST_FILE);
+  IntListFileName(Name, File);
+  if (Name[0] != '\0' && !DosNameToHost(Name, false, Host)) Host = Name;
+  return Name[0] == '\0' ? LIST_MISSING : Text.Read(Name);
+}
+
+}  // namespace
+
+bool LoadSiteLists(TSiteLists &Lists, const std::string &Dir, std::string &Why) {
+  std::vector<std::string> Names;
+  if (!Dir.empty() && (TreeKind(Dir) != TREE_FOLDER || !TreeList(Dir, Names))) {
+    Why = "cannot read the folder " + Dir;
+    return false;
+  }
+  auto Read = [&](const char *File, TListText &Text, std::string &Host) {
+    return Dir.empty() ? ReadFromKarvoPath(File, Text, Host) : ReadFromFolder(Dir, Names, File, Text, Host);
+  };
   TListText Text;
-  TListLoad Got = Name[0] == '\0' ? LIST_MISSING : Text.Read(Name);
+  TListLoad Got = Read(INTLIST_LIST_FILE, Text, Lists.InterruptHost);
+  if (Got == LIST_MISSING && !Dir.empty()) Got = Read("INTERRUP.LST", Text, Lists.InterruptHost);
   if (Got != LIST_READ) {
-    std::string Host;
-    if (!DosNameToHost(Name, false, Host)) Host = Name;
-    Why = ListTrouble(Got, "interrupt list", Host);
+    Why = ListTrouble(Got, "interrupt list", Lists.InterruptHost);
     return false;
   }
   Lists.SetInterrupts(std::move(Text));
   for (int C = 0; C < COMPANION_COUNT; ++C) {
-    IntListFileName(Name, COMPANION_LISTS[C].File);
     TListText Companion;
-    Got = Name[0] == '\0' ? LIST_MISSING : Companion.Read(Name);
+    std::string Host;
+    Got = Read(COMPANION_LISTS[C].File, Companion, Host);
     if (Got == LIST_READ) {
       Lists.SetCompanion(C, std::move(Companion));
+      Lists.CompanionHost[C] = Host;
     } else if (Got != LIST_MISSING) {
       // A companion list there that cannot be read is said, not left out.
-      std::string Host;
-      if (!DosNameToHost(Name, false, Host)) Host = Name;
       Why = ListTrouble(Got, "companion list", Host);
       return false;
     }
   }
+  return true;
+}
+
+bool BuildSite(const std::string &Dir, std::string &Why) {
+  static TSiteLists Lists;  // large: kept off the stack
+  if (!LoadSiteLists(Lists, std::string(), Why)) return false;
   std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
   return WriteSite(Lists, *Resolver, Dir, Why);
 }

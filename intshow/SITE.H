@@ -10,6 +10,7 @@
 #define INTSHOW_SITE_H
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ class TSiteResolver {
 class TSiteLists {
  public:
   TListText Interrupts;
+  // The files as the host names them, for messages: the interrupt list's,
+  // each companion list's (empty for one that is not there).
+  std::string InterruptHost;
+  std::string CompanionHost[COMPANION_COUNT];
   bool HasCompanion[COMPANION_COUNT] = {};
   TListText Companions[COMPANION_COUNT];
   std::vector<TCompanionEntry> CompanionIndex[COMPANION_COUNT];
@@ -107,6 +112,27 @@ class TResolverChain : public TSiteResolver {
   std::vector<std::unique_ptr<TSiteResolver>> Resolvers;
 };
 
+// Where references stand in a line of a list: what the site links, and
+// what intshow --check follows.
+struct TSpan {
+  std::size_t Start;
+  std::size_t Length;
+};
+// The items of a SeeAlso line ("SeeAlso: INT 21/AH=4Ch,#01395"), split at
+// the commas outside double quotes, each without the blanks around it; an
+// empty item is left out. None when Line is no SeeAlso line.
+std::vector<TSpan> SeeAlsoItems(const std::string &Line);
+// True for the characters a reference in running text may begin with.
+bool MayBeginReference(char C);
+// The length of a reference that may begin at Text[At]: a table number, a
+// companion key, an INT reference; with its qualifier. 0 when none begins
+// there (also when a letter or digit, '#' or '@' stands before it).
+std::size_t ReferenceAt(const std::string &Text, std::size_t At);
+
+// The category letters and their names, from the list's own CATEGORIES
+// note ("A - applications, a - access software (screen readers, etc),").
+std::map<char, std::string> CategoryNames(const TListText &T);
+
 // The key of an interrupt list entry from its separator line (TakeEntryKey)
 // as KeyText writes it: "INT 21/AH=4Ch", "INT 2F/AX=1680h". False for a
 // line that opens no entry (a note).
@@ -122,6 +148,12 @@ bool InterruptKey(const std::string &Separator, int &IntNo, std::string &Key);
 // the new one. False, with Why set, on a failure: the earlier site is then
 // as it was.
 bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why);
+
+// The interrupt list below KARVOPATH (Dir empty), or INTERRUP.LST in the
+// host folder Dir (any case), and the companion lists found beside it. A
+// companion list that is not there is passed over. False, with Why set,
+// when the interrupt list is missing or one of them cannot be read.
+bool LoadSiteLists(TSiteLists &Lists, const std::string &Dir, std::string &Why);
 
 // intshow --html: the site of the interrupt list below KarvoPath and of the
 // companion lists found beside it, read from the lists themselves.
