@@ -19,6 +19,10 @@ struct TUnit {
   bool Table = false;
   std::size_t Line = 0;  // from 1
   std::vector<std::string> Text;
+  // A table: the name of the entry it stands in, and its place among that
+  // entry's tables.
+  std::string Home;
+  std::size_t Rank = 0;
 };
 
 std::vector<TUnit> Units(const TSiteLists &Lists, int List) {
@@ -60,9 +64,12 @@ std::vector<TUnit> Units(const TSiteLists &Lists, int List) {
     UnitOf[S] = Out.size();
     Out.push_back(U);
   }
+  std::vector<std::size_t> TablesIn(T.Sections.size(), 0);
   for (const TListTable &Tab : T.Tables) {
     TUnit U;
     const TUnit &Home = Out[UnitOf[Tab.Section]];
+    U.Home = Home.Id;
+    U.Rank = TablesIn[Tab.Section]++;
     U.Table = true;
     U.Id = Tab.Number;
     U.Label = "table " + Tab.Number;
@@ -141,7 +148,7 @@ void Compare(int List, const std::vector<TUnit> &A, const std::vector<TUnit> &B,
     const TUnit &Old = A[Pairs[P].first], &New = B[Pairs[P].second];
     if (Old.Text != New.Text)
       Out.push_back(Make(CHANGE_CHANGED, &Old, &New));
-    else if (!InOrder[P])
+    else if (Tables ? Old.Home != New.Home || Old.Rank != New.Rank : !InOrder[P])
       Out.push_back(Make(CHANGE_MOVED, &Old, &New));
   }
   for (std::size_t J = 0; J < B.size(); ++J)
@@ -202,10 +209,10 @@ std::string UnifiedDiff(const std::vector<std::string> &A, const std::vector<std
       if (I < N && J < M && A[I] == B[J]) {
         Script.push_back({' ', A[I++]});
         ++J;
-      } else if (J < M && (I == N || L[I][J + 1] >= L[I + 1][J])) {
-        Script.push_back({'+', B[J++]});
-      } else {
+      } else if (I < N && (J == M || L[I + 1][J] >= L[I][J + 1])) {
         Script.push_back({'-', A[I++]});
+      } else {
+        Script.push_back({'+', B[J++]});
       }
     }
   } else {
