@@ -184,28 +184,31 @@ class TChecker {
 
   void SeeAlsoItem(int List, std::size_t Section, std::size_t Line, const std::string &Text, const TSpan &Span) {
     std::string Item = Text.substr(Span.Start, Span.Length);
-    if (Resolve(List, Section, Item)) return;
+    bool Whole = Resolve(List, Section, Item);
     // An item that names nothing as a whole may hold references that do
     // ("#00878 at INT 1A/AX=B10Ah"), as the site links them.
     bool Some = false;
-    for (std::size_t At = 0; At < Item.size(); ++At) {
-      std::size_t Len = MayBeginReference(Item[At]) ? ReferenceAt(Item, At) : 0;
-      if (Len != 0 && Resolve(List, Section, Item.substr(At, Len))) Some = true;
-    }
-    if (Some) return;
-    std::size_t Quotes = std::count(Item.begin(), Item.end(), '"');
+    if (!Whole)
+      for (std::size_t At = 0; At < Item.size(); ++At) {
+        std::size_t Len = MayBeginReference(Item[At]) ? ReferenceAt(Item, At) : 0;
+        if (Len != 0 && Resolve(List, Section, Item.substr(At, Len))) Some = true;
+      }
+    // A quote left open is a fault even where the reader copes with it: it
+    // swallows the items after it up to the end of the line.
+    std::size_t Quotes = static_cast<std::size_t>(std::count(Item.begin(), Item.end(), '"'));
     if (Quotes % 2 != 0) {
       Add(List, Line, Span.Start + Item.rfind('"'), "seealso-quote",
           "SeeAlso item '" + Item + "' has an unbalanced double quote");
       return;
     }
+    if (Whole || Some) return;
     std::size_t D = IsUpper(Item[0]) ? 1 : 0;
     bool Number = Item.size() - D >= 4 && Item.size() - D <= 5 &&
                   std::all_of(Item.begin() + static_cast<long>(D), Item.end(), IsDigit);
     if (Number) {
-      std::string Text2 = "SeeAlso item '" + Item + "' is a table number without its '#'";
-      if (Resolve(List, Section, "#" + Item)) Text2 += "; did you mean '#" + Item + "'?";
-      Add(List, Line, Span.Start, "seealso-hash", Text2);
+      std::string Message = "SeeAlso item '" + Item + "' is a table number without its '#'";
+      if (Resolve(List, Section, "#" + Item)) Message += "; did you mean '#" + Item + "'?";
+      Add(List, Line, Span.Start, "seealso-hash", Message);
       return;
     }
     Unresolved(List, Section, Line, Span.Start, Item);
@@ -231,7 +234,7 @@ class TChecker {
     for (std::size_t N = 0; N < T.Lines.size(); ++N)
       for (std::size_t B = T.Lines[N].Start; B < T.Lines[N].End; ++B)
         if (T.Bytes[B] == '\r')
-          Add(List, N, B - T.Lines[N].Start, "line-end", "CR without a line feed: the reader drops it and joins the lines");
+          Add(List, N, B - T.Lines[N].Start, "line-end", "CR without its line feed: the reader drops it, where an editor may end the line");
     std::size_t Eof = T.Bytes.find('\x1A');
     if (Eof != std::string::npos && Eof + 1 < T.Bytes.size()) {
       std::size_t Line = static_cast<std::size_t>(std::count(T.Bytes.begin(), T.Bytes.begin() + static_cast<long>(Eof), '\n'));
@@ -261,10 +264,14 @@ class TChecker {
       if (!T.IsSeparator(N) || L.size() <= SEPARATOR_CATEGORY) continue;
       char Category = L[SEPARATOR_CATEGORY];
       if (Category == '!') continue;
-      if (List == SITE_INTERRUPTS && !HexKey(L))
+      TEntryKey Key;
+      if (List == SITE_INTERRUPTS && !HexKey(L) && TakeEntryKey(L.substr(0, LINE_SIZE - 1).c_str(), Key)) {
+        char Filed[8];
+        std::snprintf(Filed, sizeof Filed, "INT %02X", Key.IntNo & 0xFF);
         Add(List, N, SEPARATOR_INTNO, "separator",
             "no hex interrupt number at column 11 ('" + L.substr(SEPARATOR_INTNO, 2) +
-                "'): the reader files this entry under INT 00");
+                "'): the reader files this entry under " + Filed);
+      }
       if (Category != '-' && !Categories.empty() && Categories.count(Category) == 0)
         Add(List, N, SEPARATOR_CATEGORY, "category",
             std::string("category letter '") + Category + "' is not named in the list's CATEGORIES note");
