@@ -153,6 +153,22 @@ TEST(Check, AFindingShowsItsLineAndACaretUnderTheItem) {
   EXPECT_EQ(R.Err, "");
 }
 
+TEST(Check, WithoutAFolderTheListsBelowKarvoPathAreChecked) {
+  std::string Root = MakeScratchDir("check-root");
+  MakeDir(Root + "/intlist");
+  WriteFile(Root + "/intlist/interrup.lst", Plant(Fixture("INTERRUP.LST"), "(see #00001)", "(see #00009)"));
+  WriteFile(Root + "/intlist/ports.lst", Fixture("PORTS.LST"));
+  TRunOptions O;
+  O.Args = {"--check"};
+  O.Env["KARVOPATH"] = Root;
+  O.Env["KARVO_DRIVES"] = MakeScratchDir("drives");
+  TRunResult R = RunProgram(INTSHOW_PATH, O);
+  EXPECT_EQ(R.ExitCode, 1) << R.Err;
+  EXPECT_EQ(R.Out.rfind(Root + "/intlist/interrup.lst:18:24: warning: reference '#00009' names no table", 0), 0u)
+      << R.Out;
+  EXPECT_EQ(LastLine(R.Out), "1 warning in 2 files");
+}
+
 TEST(Check, ListsThatCannotBeReadAndUnknownKindsEndWithStatusTwo) {
   std::string Dir = ListsFolder(Fixture("INTERRUP.LST"), Fixture("PORTS.LST"));
   TRunResult R = Check(Dir, "unresolved-reference,no-such-kind");
