@@ -164,8 +164,13 @@ TEST(Check, WithoutAFolderTheListsBelowKarvoPathAreChecked) {
   O.Env["KARVO_DRIVES"] = MakeScratchDir("drives");
   TRunResult R = RunProgram(INTSHOW_PATH, O);
   EXPECT_EQ(R.ExitCode, 1) << R.Err;
-  EXPECT_EQ(R.Out.rfind(Root + "/intlist/interrup.lst:18:24: warning: reference '#00009' names no table", 0), 0u)
-      << R.Out;
+  // The name as the system gives it (on Windows with its own separators).
+  const std::string Finding = "interrup.lst:18:24: warning: reference '#00009' names no table";
+#ifdef _WIN32
+  EXPECT_NE(R.Out.find(Finding), std::string::npos) << R.Out;
+#else
+  EXPECT_EQ(R.Out.rfind(Root + "/intlist/" + Finding, 0), 0u) << R.Out;
+#endif
   EXPECT_EQ(LastLine(R.Out), "1 warning in 2 files");
 }
 
