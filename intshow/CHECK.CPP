@@ -321,7 +321,7 @@ class TChecker {
     }
   }
 
-  // Where the marker of table I stands: its line and column.
+  // Where the marker of Table stands: its line and column.
   static bool MarkerOf(const TListText &T, const TListTable &Table, std::size_t &Line, std::size_t &Column) {
     std::string Marker = std::string(INTLIST_TABLE_MARKER) + Table.Number + ")";
     for (std::size_t N = Table.FirstLine; N < Table.FirstLine + 2 && N < T.Lines.size(); ++N) {
@@ -341,14 +341,14 @@ class TChecker {
     for (std::size_t I = 0; I < T.Tables.size(); ++I) {
       std::size_t Line = 0, Column = 0;
       if (!MarkerOf(T, T.Tables[I], Line, Column)) continue;
-      std::string Upper = T.Tables[I].Number;
-      auto Seen = First.find(Upper);
+      const std::string &Number = T.Tables[I].Number;  // digits and capitals, as the reader takes them
+      auto Seen = First.find(Number);
       if (Seen != First.end())
         Add(List, Line, Column, "table-duplicate",
-            "table " + Upper + " is labelled a second time (first at line " + std::to_string(Seen->second + 1) +
+            "table " + Number + " is labelled a second time (first at line " + std::to_string(Seen->second + 1) +
                 "): its references lead to the first");
       else
-        First[Upper] = Line;
+        First[Number] = Line;
       if (++PerLine[Line] == 2)
         Add(List, Line, Column, "table-labels", "a second table label on one line ('" + T.Tables[I].Number + "')");
     }

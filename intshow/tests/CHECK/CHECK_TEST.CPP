@@ -164,10 +164,13 @@ TEST(Check, WithoutAFolderTheListsBelowKarvoPathAreChecked) {
   O.Env["KARVO_DRIVES"] = MakeScratchDir("drives");
   TRunResult R = RunProgram(INTSHOW_PATH, O);
   EXPECT_EQ(R.ExitCode, 1) << R.Err;
-  // The name as the system gives it (on Windows with its own separators).
+  // The name as the system gives it (on Windows in its own case and with its
+  // own separators).
   const std::string Finding = "interrup.lst:18:24: warning: reference '#00009' names no table";
 #ifdef _WIN32
-  EXPECT_NE(R.Out.find(Finding), std::string::npos) << R.Out;
+  std::string Lower = R.Out;
+  for (char &C : Lower) C = static_cast<char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
+  EXPECT_NE(Lower.find(Finding), std::string::npos) << R.Out;
 #else
   EXPECT_EQ(R.Out.rfind(Root + "/intlist/" + Finding, 0), 0u) << R.Out;
 #endif
