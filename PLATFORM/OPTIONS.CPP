@@ -13,7 +13,7 @@ TOptionReader::TOptionReader(int ArgCount, char **ArgValues, const char *Short, 
   while (Long[Count].Name != nullptr) ++Count;
   option *Table = new option[Count + 1];
   for (std::size_t I = 0; I < Count; ++I)
-    Table[I] = {Long[I].Name, Long[I].HasValue ? required_argument : no_argument, nullptr, Long[I].Code};
+    Table[I] = {Long[I].Name, !Long[I].HasValue ? no_argument : Long[I].OptionalValue ? optional_argument : required_argument, nullptr, Long[I].Code};
   Table[Count] = {nullptr, 0, nullptr, 0};
   LongTable = Table;
   std::size_t Len = std::strlen(Short);

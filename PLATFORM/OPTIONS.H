@@ -24,6 +24,7 @@ struct TLongOption {
   const char *Name;  // null ends the table
   bool HasValue;
   int Code;          // what Next() gives for it
+  bool OptionalValue = false;  // with HasValue: the value only as "--name=VALUE"; Value() is null without it
 };
 
 class TOptionReader {

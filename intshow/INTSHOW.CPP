@@ -21,6 +21,8 @@
 #include "DOCSET.H"
 #include "EXPORT.H"
 #include "JSON.H"
+#include "CHECK.H"
+#include "DIFF.H"
 #include "SITE.H"
 #include "TOOLBOX/INTLIST/INDEX.H"
 
@@ -46,10 +48,16 @@ const char USAGE[] =
     "                             CMOS 0Fh, MSR 10h, I2C A0h, CALL 0060h:0003h, '#P0001'\n"
     "  intshow --html DIR         the list and its companions as a cross-linked site in\n"
     "                             DIR (DIR/index.html); a site there before is replaced\n"
+    "  intshow --check[=KINDS] [DIR]  the faults of the lists (or of those in DIR),\n"
+    "                             as compilers report theirs; KINDS: names to check,\n"
+    "                             or -NAME to leave out (see the manual)\n"
+    "  intshow [-v] --diff OLD NEW  what changed between the lists of two folders,\n"
+    "                             entry by entry (-v: the changed lines too)\n"
     "\n"
     "The entries whose key is the reference's are shown in full, then the rows of those\n"
     "with more registers; without such an entry, those that agree on every register both\n"
-    "name: one in full, several as rows.\n"
+    "name: one in full, several as rows. A qualifier chooses first: when some of them\n"
+    "hold it in their title line, they alone answer.\n"
     "\n"
     "  -f, --full                 every entry found in full\n"
     "  -r, --rows                 every entry found as a row\n"
@@ -147,20 +155,26 @@ struct TOptions {
   bool Json = false;      // the answer as JSON
   std::string ExportTo;   // the file of --export
   std::string Docset;     // the folder of --docset
+  bool Check = false;     // --check[=KINDS] [DIR]
+  std::string CheckKinds;
+  bool Diff = false;      // --diff OLD NEW
+  bool Verbose = false;   // -v
+  std::vector<std::string> Operands;
 };
 
 TOptions ReadOptions(int Argc, char **Argv) {
   TOptions O;
-  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON, OPT_EXPORT, OPT_DOCSET };
+  enum { OPT_VERSION = 256, OPT_NO_PAGER, OPT_HTML, OPT_JSON, OPT_EXPORT, OPT_DOCSET, OPT_CHECK, OPT_DIFF };
   static const TLongOption Long[] = {
       {"search", true, 's'},  {"list", false, 'l'}, {"category", true, 'c'},
       {"full", false, 'f'},   {"rows", false, 'r'}, {"help", false, 'h'},
       {"version", false, OPT_VERSION}, {"no-pager", false, OPT_NO_PAGER}, {"html", true, OPT_HTML},
       {"json", false, OPT_JSON},      {"export", true, OPT_EXPORT},
       {"docset", true, OPT_DOCSET},
+      {"check", true, OPT_CHECK, true}, {"diff", false, OPT_DIFF}, {"verbose", false, 'v'},
       {nullptr, false, 0},
   };
-  TOptionReader Reader(Argc, Argv, "s:lc:frh", Long);
+  TOptionReader Reader(Argc, Argv, "s:lc:frhv", Long);
   bool Full = false, Rows = false;
   for (int C; (C = Reader.Next()) != OPTIONS_END;) {
     std::string Seen = CutForMessage(Reader.Seen());
@@ -187,6 +201,16 @@ TOptions ReadOptions(int Argc, char **Argv) {
         break;
       case OPT_JSON:
         O.Json = true;
+        break;
+      case OPT_CHECK:
+        O.Check = true;
+        O.CheckKinds = Value != nullptr ? Value : "";
+        break;
+      case OPT_DIFF:
+        O.Diff = true;
+        break;
+      case 'v':
+        O.Verbose = true;
         break;
       case 'l':
         O.List = true;
@@ -224,6 +248,15 @@ TOptions ReadOptions(int Argc, char **Argv) {
   }
   if (!O.ExportTo.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty()) UsageError("--export takes no reference or search");
+    return O;
+  }
+  for (int I = Reader.Operands(); I < Argc; ++I) O.Operands.push_back(Argv[I]);
+  if (O.Check || O.Diff) {
+    if (O.Json) UsageError("--json does not take --check or --diff yet");
+    if (O.Check && O.Diff) UsageError("--check and --diff together");
+    if (!O.Html.empty() || O.List || !O.Filter.Search.empty()) UsageError("--check and --diff take no other work");
+    if (O.Check && O.Operands.size() > 1) UsageError("--check takes one folder at most");
+    if (O.Diff && O.Operands.size() != 2) UsageError("--diff takes two folders, the old lists' and the new");
     return O;
   }
   if (!O.Html.empty()) {
@@ -327,6 +360,17 @@ void EndAnswer() {
   ProcessExit(EXIT_FOUND);
 }
 
+// --check and --diff: the report, then the end with its status.
+[[noreturn]] void CheckOrDiff(const TOptions &O) {
+  auto Write = [](const std::string &Text, bool Host) { (Host ? OutWriteHost : OutWriteText)(Text.c_str()); };
+  std::string Why;
+  int Status = O.Check ? RunCheck(O.CheckKinds, O.Operands.empty() ? "" : O.Operands[0], Write, Why)
+                       : RunDiff(O.Operands[0], O.Operands[1], O.Verbose, Write, Why);
+  if (Status == EXIT_TROUBLE) Fail(Why);
+  if (OutLost()) Fail("the output could not be written");
+  ProcessExit(Status);
+}
+
 // A reference into a companion list, answered from the list as it is now.
 [[noreturn]] void ShowCompanion(const TOptions &O) {
   std::vector<std::string> Lines;
@@ -408,6 +452,8 @@ int main(int argc, char **argv) {
   InitDebug(0);
   InitError();
   ErrorViewer = ShowError;
+  // Folders named on the command line need no KARVOPATH.
+  if (O.Diff || (O.Check && !O.Operands.empty())) CheckOrDiff(O);
   InitPaths(ProcessOwnPath(argv[0]));
   char ListName[INTLIST_NAME_SIZE], IndexName[INTLIST_NAME_SIZE];
   IntListFileName(ListName, INTLIST_LIST_FILE);
@@ -418,6 +464,7 @@ int main(int argc, char **argv) {
   if (!O.ExportTo.empty()) WriteExport(O.ExportTo);
   if (!O.Docset.empty()) WriteDocset(O.Docset);
   if (O.Json) ShowJson(O, ListName, IndexName);
+  if (O.Check || O.Diff) CheckOrDiff(O);
   if (!O.Companion.empty()) ShowCompanion(O);
 
   // The answer is read whole from one version of the list before any of it

@@ -574,40 +574,6 @@ void TRenderer::Emit(const std::string &Piece, std::size_t &Column, std::string 
   Escape(Utf8(Plain), Out);
 }
 
-// The length of a reference that may begin at Text[At]: a table number, a
-// companion key, an INT reference; with its qualifier. 0 when none begins
-// there.
-std::size_t Candidate(const std::string &Text, std::size_t At) {
-  if (At > 0 && (IsAlnum(Text[At - 1]) || Text[At - 1] == '#' || Text[At - 1] == '@')) return 0;
-  std::string Rest = Text.substr(At, 80);
-  std::size_t Len = 0;
-  if (Rest[0] == '#') {
-    std::size_t I = 1;
-    if (I < Rest.size() && Rest[I] >= 'A' && Rest[I] <= 'Z') ++I;
-    std::size_t Digits = I;
-    while (I < Rest.size() && Rest[I] >= '0' && Rest[I] <= '9') ++I;
-    if (I - Digits < 4 || (I < Rest.size() && IsAlnum(Rest[I]))) return 0;
-    return I;
-  }
-  TCompanionKey Key;
-  if (ReadCompanionKey(Rest, Key, Len)) {
-    if (Key.List == COMPANION_PORTS && Len < Rest.size() && Rest[Len] == '-') {
-      std::size_t I = Len + 1;
-      while (I < Rest.size() && (Rest[I] == 'R' || Rest[I] == 'W')) ++I;
-      if (I > Len + 1 && (I >= Rest.size() || !IsAlnum(Rest[I]))) Len = I;
-    }
-  } else if (Rest.compare(0, 4, "INT ") == 0 && Rest.size() >= 6 && IsHex(Rest[4]) && IsHex(Rest[5])) {
-    Len = 6;
-    while (Len < Rest.size() && (IsAlnum(Rest[Len]) || Rest[Len] == '/' || Rest[Len] == '=')) ++Len;
-  } else {
-    return 0;
-  }
-  if (Len < Rest.size() && Rest[Len] == '"') {
-    std::size_t Close = Rest.find('"', Len + 1);
-    if (Close != std::string::npos) Len = Close + 1;
-  }
-  return Len;
-}
 
 }  // namespace
 
@@ -682,7 +648,7 @@ void TRenderer::Scan(const std::string &Page, int List, std::size_t Section, con
   while (At < Text.size()) {
     char C = Text[At];
     std::size_t Len = 0;
-    if (C == '#' || C == '@' || C == 'P' || C == 'M' || C == 'C' || C == 'I') Len = Candidate(Text, At);
+    if (MayBeginReference(C)) Len = ReferenceAt(Text, At);
     std::string Href = Len ? HrefFor(Page, List, Section, Text.substr(At, Len)) : std::string();
     if (Href.empty()) {
       ++At;
@@ -835,36 +801,6 @@ const char SEARCH_PAGE_SCRIPT[] =
     "})();\n"
     "</script>\n";
 
-// The category letters and their names, from the list's own CATEGORIES
-// note ("A - applications, a - access software (screen readers, etc),").
-std::map<char, std::string> CategoryNames(const TListText &T) {
-  std::map<char, std::string> Names;
-  for (const TListSection &Sec : T.Sections) {
-    if (Sec.Preamble || Sec.Category != '!') continue;
-    if (T.Line(Sec.FirstLine).find("CATEGOR") == std::string::npos) continue;
-    for (std::size_t N = Sec.FirstLine + 1; N < Sec.EndLine; ++N) {
-      std::string L = T.Line(N);
-      std::vector<std::string> Pieces(1);
-      int Depth = 0;
-      for (char C : L) {
-        if (C == '(') ++Depth;
-        if (C == ')') --Depth;
-        if (C == ',' && Depth == 0)
-          Pieces.emplace_back();
-        else
-          Pieces.back().push_back(C);
-      }
-      for (std::string P : Pieces) {
-        std::size_t B = P.find_first_not_of(" \t");
-        if (B == std::string::npos) continue;
-        P = P.substr(B);
-        while (!P.empty() && (P.back() == ' ' || P.back() == '.')) P.pop_back();
-        if (P.size() > 4 && IsAlnum(P[0]) && P.compare(1, 3, " - ") == 0) Names[P[0]] = P.substr(4);
-      }
-    }
-  }
-  return Names;
-}
 
 // The leading words of a title line, what the entry belongs to: the part
 // between its first " - " and the next ("INT 13 - DISK - RESET DISK SYSTEM":
@@ -1427,34 +1363,80 @@ bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std
   return true;
 }
 
-bool LoadSiteLists(TSiteLists &Lists, std::string &Why) {
+namespace {
+
+bool SameNameAnyCase(const std::string &A, const char *B) {
+  std::size_t N = 0;
+  for (; N < A.size() && B[N] != '\0'; ++N) {
+    char X = A[N], Y = B[N];
+    if (X >= 'a' && X <= 'z') X = static_cast<char>(X - 'a' + 'A');
+    if (Y >= 'a' && Y <= 'z') Y = static_cast<char>(Y - 'a' + 'A');
+    if (X != Y) return false;
+  }
+  return N == A.size() && B[N] == '\0';
+}
+
+// A list of the folder Dir: the file named File in any case. LIST_MISSING
+// when there is none.
+TListLoad ReadFromFolder(const std::string &Dir, const std::vector<std::string> &Names, const char *File,
+                         TListText &Text, std::string &Host) {
+  Host = Dir + "/" + File;
+  for (const std::string &N : Names) {
+    if (!SameNameAnyCase(N, File)) continue;
+    Host = Dir + (Dir.empty() || Dir.back() == '/' || Dir.back() == HOST_SEPARATOR ? "" : "/") + N;
+    if (TreeKind(Host) == TREE_FOLDER) return LIST_NOT_PLAIN;
+    std::string Bytes;
+    if (!TreeReadFile(Host, Bytes, static_cast<std::size_t>(1) << 31)) return LIST_UNREADABLE;
+    Text.SetBytes(std::move(Bytes));
+    return LIST_READ;
+  }
+  return LIST_MISSING;
+}
+
+// A list below KARVOPATH by its DOS name.
+TListLoad ReadFromKarvoPath(const char *File, TListText &Text, std::string &Host) {
   char Name[INTLIST_NAME_SIZE];
-  IntListFileName(Name, INTLIST_LIST_FILE);
+  IntListFileName(Name, File);
+  if (Name[0] != '\0' && !DosNameToHost(Name, false, Host)) Host = Name;
+  return Name[0] == '\0' ? LIST_MISSING : Text.Read(Name);
+}
+
+}  // namespace
+
+bool LoadSiteLists(TSiteLists &Lists, const std::string &Dir, std::string &Why) {
+  std::vector<std::string> Names;
+  if (!Dir.empty() && (TreeKind(Dir) != TREE_FOLDER || !TreeList(Dir, Names))) {
+    Why = "cannot read the folder " + Dir;
+    return false;
+  }
+  auto Read = [&](const char *File, TListText &Text, std::string &Host) {
+    return Dir.empty() ? ReadFromKarvoPath(File, Text, Host) : ReadFromFolder(Dir, Names, File, Text, Host);
+  };
   TListText Text;
-  TListLoad Got = Name[0] == '\0' ? LIST_MISSING : Text.Read(Name);
+  TListLoad Got = Read(INTLIST_LIST_FILE, Text, Lists.InterruptHost);
+  if (Got == LIST_MISSING && !Dir.empty()) Got = Read("INTERRUP.LST", Text, Lists.InterruptHost);
   if (Got != LIST_READ) {
-    std::string Host;
-    if (!DosNameToHost(Name, false, Host)) Host = Name;
-    Why = ListTrouble(Got, "interrupt list", Host);
+    Why = ListTrouble(Got, "interrupt list", Lists.InterruptHost);
     return false;
   }
   Lists.SetInterrupts(std::move(Text));
   for (int C = 0; C < COMPANION_COUNT; ++C) {
-    IntListFileName(Name, COMPANION_LISTS[C].File);
     TListText Companion;
-    Got = Name[0] == '\0' ? LIST_MISSING : Companion.Read(Name);
+    std::string Host;
+    Got = Read(COMPANION_LISTS[C].File, Companion, Host);
     if (Got == LIST_READ) {
       Lists.SetCompanion(C, std::move(Companion));
+      Lists.CompanionHost[C] = Host;
     } else if (Got != LIST_MISSING) {
       // A companion list there that cannot be read is said, not left out.
-      std::string Host;
-      if (!DosNameToHost(Name, false, Host)) Host = Name;
       Why = ListTrouble(Got, "companion list", Host);
       return false;
     }
   }
   return true;
 }
+
+bool LoadSiteLists(TSiteLists &Lists, std::string &Why) { return LoadSiteLists(Lists, std::string(), Why); }
 
 bool BuildSite(const std::string &Dir, std::string &Why) {
   static TSiteLists Lists;  // large: kept off the stack
@@ -1491,6 +1473,87 @@ std::string TSiteMap::Heading(int List, std::size_t Section) const {
   if (List != SITE_INTERRUPTS && (List < 0 || List >= COMPANION_COUNT)) return std::string();
   const std::vector<std::string> &H = Impl->Layout.SectionHeading[TLayout::Slot(List)];
   return Section < H.size() ? H[Section] : std::string();
+}
+
+namespace {
+bool SiteIsAlnum(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
+}  // namespace
+
+bool MayBeginReference(char C) { return C == '#' || C == '@' || C == 'P' || C == 'M' || C == 'C' || C == 'I'; }
+
+// The length of a reference that may begin at Text[At]: a table number, a
+// companion key, an INT reference; with its qualifier. 0 when none begins
+// there.
+std::size_t ReferenceAt(const std::string &Text, std::size_t At) {
+  if (At > 0 && (SiteIsAlnum(Text[At - 1]) || Text[At - 1] == '#' || Text[At - 1] == '@')) return 0;
+  std::string Rest = Text.substr(At, 80);
+  std::size_t Len = 0;
+  if (Rest[0] == '#') {
+    std::size_t I = 1;
+    if (I < Rest.size() && Rest[I] >= 'A' && Rest[I] <= 'Z') ++I;
+    std::size_t Digits = I;
+    while (I < Rest.size() && Rest[I] >= '0' && Rest[I] <= '9') ++I;
+    if (I - Digits < 4 || (I < Rest.size() && SiteIsAlnum(Rest[I]))) return 0;
+    return I;
+  }
+  TCompanionKey Key;
+  if (ReadCompanionKey(Rest, Key, Len)) {
+    if (Key.List == COMPANION_PORTS && Len < Rest.size() && Rest[Len] == '-') {
+      std::size_t I = Len + 1;
+      while (I < Rest.size() && (Rest[I] == 'R' || Rest[I] == 'W')) ++I;
+      if (I > Len + 1 && (I >= Rest.size() || !SiteIsAlnum(Rest[I]))) Len = I;
+    }
+  } else if (Rest.compare(0, 4, "INT ") == 0 && Rest.size() >= 6 && IsHex(Rest[4]) && IsHex(Rest[5])) {
+    Len = 6;
+    while (Len < Rest.size() && (SiteIsAlnum(Rest[Len]) || Rest[Len] == '/' || Rest[Len] == '=')) ++Len;
+  } else {
+    return 0;
+  }
+  if (Len < Rest.size() && Rest[Len] == '"') {
+    std::size_t Close = Rest.find('"', Len + 1);
+    if (Close != std::string::npos) Len = Close + 1;
+  }
+  return Len;
+}
+
+// The category letters and their names, from the list's own CATEGORIES
+// note ("A - applications, a - access software (screen readers, etc),").
+std::map<char, std::string> CategoryNames(const TListText &T) {
+  std::map<char, std::string> Names;
+  for (const TListSection &Sec : T.Sections) {
+    if (Sec.Preamble || Sec.Category != '!') continue;
+    if (T.Line(Sec.FirstLine).find("CATEGOR") == std::string::npos) continue;
+    for (std::size_t N = Sec.FirstLine + 1; N < Sec.EndLine; ++N) {
+      std::string L = T.Line(N);
+      std::vector<std::string> Pieces(1);
+      int Depth = 0;
+      for (char C : L) {
+        if (C == '(') ++Depth;
+        if (C == ')') --Depth;
+        if (C == ',' && Depth == 0)
+          Pieces.emplace_back();
+        else
+          Pieces.back().push_back(C);
+      }
+      for (std::string P : Pieces) {
+        std::size_t B = P.find_first_not_of(" \t");
+        if (B == std::string::npos) continue;
+        P = P.substr(B);
+        while (!P.empty() && (P.back() == ' ' || P.back() == '.')) P.pop_back();
+        // Any character names a category: letters, digits, '*'.
+        if (P.size() > 4 && P[0] != ' ' && P[0] != '\t' && P.compare(1, 3, " - ") == 0) Names[P[0]] = P.substr(4);
+      }
+    }
+  }
+  return Names;
+}
+
+std::vector<TSpan> SeeAlsoSpans(const std::string &Text) {
+  std::vector<TSpan> Items;
+  if (Text.compare(0, 8, "SeeAlso:") != 0) return Items;
+  for (const TSeeAlsoPiece &P : SeeAlsoPieces(Text))
+    if (P.Word < P.WordEnd) Items.push_back({P.Word, P.WordEnd - P.Word});
+  return Items;
 }
 
 std::vector<std::string> SeeAlsoItems(const std::string &Text) {

@@ -56,6 +56,11 @@ class TSiteLists {
 
   // The keys of the interrupt list's entries (from their separator lines),
   // and the entries of each interrupt, in list order.
+  // The files as the host names them, for messages: the interrupt list's,
+  // each companion list's (empty for one that is not there).
+  std::string InterruptHost;
+  std::string CompanionHost[COMPANION_COUNT];
+
   std::vector<TEntryKey> InterruptKeys;
   // Per section: the title line as the record keeps it (what a qualifier is
   // looked for in) and the text the search looks in (see EntrySearchText).
@@ -152,6 +157,9 @@ bool BuildSite(const std::string &Dir, std::string &Why);
 // the companion lists found beside it (a missing one left out). False,
 // with Why set, when one that is there cannot be read.
 bool LoadSiteLists(TSiteLists &Lists, std::string &Why);
+// The same from the host folder Dir (names in any case; INTERRUP.LST or
+// its long name), or below KARVOPATH when Dir is empty.
+bool LoadSiteLists(TSiteLists &Lists, const std::string &Dir, std::string &Why);
 
 // Where each section and table of the lists stands in the site: its page
 // and its id there, as the site writer places them.
@@ -178,6 +186,22 @@ class TSiteMap {
 // commas outside double quotes, blanks around them dropped, as the site
 // links them. Empty for a line that is no SeeAlso line.
 std::vector<std::string> SeeAlsoItems(const std::string &Line);
+// The same as places in the line: what intshow --check points at.
+struct TSpan {
+  std::size_t Start;
+  std::size_t Length;
+};
+std::vector<TSpan> SeeAlsoSpans(const std::string &Line);
+// True for the characters a reference in running text may begin with.
+bool MayBeginReference(char C);
+// The length of a reference that may begin at Text[At]: a table number, a
+// companion key, an INT reference; with its qualifier. 0 when none begins
+// there (also when a letter or digit, '#' or '@' stands before it).
+std::size_t ReferenceAt(const std::string &Text, std::size_t At);
+
+// The category characters and their names, from the list's own CATEGORIES
+// note ("A - applications, a - access software (screen readers, etc),").
+std::map<char, std::string> CategoryNames(const TListText &T);
 
 // The file of a site's folder that names the site's files, and the mark of
 // a site that is being made.

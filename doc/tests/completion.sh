@@ -31,9 +31,15 @@ check "D" intshow --cat = D
 check "--category=V" intshow --category=V
 check "--version" intshow --vers
 check "--rows" intshow --r
-check "-c --category --docset --export -f --full -h --help --html --json -l --list --no-pager -r --rows -s --search --version" intshow -
 check "--json" intshow --j
+check "-c --category --check --diff --docset --export -f --full -h --help --html --json -l --list --no-pager -r --rows -s --search -v --verbose --version" intshow -
 check "--no-pager" intshow --no
+check "--category --check" intshow --c
+check "--check=seealso-quote --check=seealso-hash --check=separator" intshow --check=se
+check "--check=-line-end" intshow --check=-li
+check "--check=separator,table-duplicate --check=separator,table-labels --check=separator,table-unreferenced" intshow --check=separator,table-
+check "separator,-title-mismatch" intshow --check = separator,-ti
+check "unresolved-reference" intshow --check = un
 check "--help --html" intshow --h
 scratch=$(mktemp -d)
 mkdir "$scratch/site" "$scratch/sub"
@@ -42,6 +48,9 @@ check "$scratch/site" intshow --html "$scratch/si"
 check "$scratch/site" intshow --html = "$scratch/si"
 check "$scratch/site" intshow --docset "$scratch/si"
 check "$scratch/site.txt" intshow --export "$scratch/site."
+check "$scratch/site" intshow --check "$scratch/si"
+check "$scratch/site" intshow --diff "$scratch/sub" "$scratch/si"
+check "$scratch/sub" intshow -v --diff "$scratch/su"
 rm -rf "$scratch"
 check "" intshow -s ""
 check "" intshow 21 ""
