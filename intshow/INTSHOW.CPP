@@ -21,6 +21,7 @@
 #include "DOCSET.H"
 #include "EXPORT.H"
 #include "JSON.H"
+#include "REPORTJSON.H"
 #include "CHECK.H"
 #include "DIFF.H"
 #include "SITE.H"
@@ -252,7 +253,6 @@ TOptions ReadOptions(int Argc, char **Argv) {
   }
   for (int I = Reader.Operands(); I < Argc; ++I) O.Operands.push_back(Argv[I]);
   if (O.Check || O.Diff) {
-    if (O.Json) UsageError("--json does not take --check or --diff yet");
     if (O.Check && O.Diff) UsageError("--check and --diff together");
     if (!O.Html.empty() || O.List || !O.Filter.Search.empty()) UsageError("--check and --diff take no other work");
     if (O.Check && O.Operands.size() > 1) UsageError("--check takes one folder at most");
@@ -364,7 +364,18 @@ void EndAnswer() {
 [[noreturn]] void CheckOrDiff(const TOptions &O) {
   auto Write = [](const std::string &Text, bool Host) { (Host ? OutWriteHost : OutWriteText)(Text.c_str()); };
   std::string Why;
-  int Status = O.Check ? RunCheck(O.CheckKinds, O.Operands.empty() ? "" : O.Operands[0], Write, Why)
+  std::string Dir = O.Check && !O.Operands.empty() ? O.Operands[0] : "";
+  if (O.Json) {
+    // The whole document, or nothing of it on a failure.
+    std::string Out;
+    int Status = O.Check ? RunCheckJson(O.CheckKinds, Dir, Out, Why)
+                         : RunDiffJson(O.Operands[0], O.Operands[1], O.Verbose, Out, Why);
+    if (Status == EXIT_TROUBLE) Fail(Why);
+    OutWriteHost(Out.c_str());
+    if (OutLost()) Fail("the output could not be written");
+    ProcessExit(Status);
+  }
+  int Status = O.Check ? RunCheck(O.CheckKinds, Dir, Write, Why)
                        : RunDiff(O.Operands[0], O.Operands[1], O.Verbose, Write, Why);
   if (Status == EXIT_TROUBLE) Fail(Why);
   if (OutLost()) Fail("the output could not be written");
@@ -463,8 +474,8 @@ int main(int argc, char **argv) {
   if (!O.Html.empty()) WriteHtml(O.Html);
   if (!O.ExportTo.empty()) WriteExport(O.ExportTo);
   if (!O.Docset.empty()) WriteDocset(O.Docset);
-  if (O.Json) ShowJson(O, ListName, IndexName);
   if (O.Check || O.Diff) CheckOrDiff(O);
+  if (O.Json) ShowJson(O, ListName, IndexName);
   if (!O.Companion.empty()) ShowCompanion(O);
 
   // The answer is read whole from one version of the list before any of it

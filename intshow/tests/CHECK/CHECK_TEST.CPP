@@ -215,3 +215,40 @@ TEST(Check, KindsAreChosenAloneOrLeftOutOfTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t Count(const std::string &Text, const std::string &What) {
+  std::size_t N = 0;
+  for (std::size_t At = Text.find(What); At != std::string::npos; At = Text.find(What, At + 1)) ++N;
+  return N;
+}
+
+// --json gives the findings of the report, each with its place and kind,
+// and nothing on standard output when the lists cannot be read.
+TEST(Check, TheFindingsAsJson) {
+  std::string Ports = Plant(Fixture("PORTS.LST"), "#P0001\n", "#P00001\n");
+  std::string Dir = ListsFolder(Plant(Fixture("INTERRUP.LST"), "INT 21/AH=4Ch\n", "INT 21/AH=4Dh\n"), Ports);
+  TRunOptions O;
+  O.Args = {"--check", "--json", Dir};
+  O.Env["KARVO_DRIVES"] = MakeScratchDir("drives");
+  O.Unset = {"KARVOPATH"};
+  TRunResult R = RunProgram(INTSHOW_PATH, O);
+  EXPECT_EQ(R.ExitCode, 1) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  EXPECT_NE(R.Out.find("\"format\": \"intshow-check\""), std::string::npos) << R.Out;
+  EXPECT_EQ(Count(R.Out, "\"kind\": \"unresolved-reference\""), 2u) << R.Out;
+  EXPECT_NE(R.Out.find("\"line\": 10,\n      \"column\": 17,"), std::string::npos) << R.Out;
+  EXPECT_NE(R.Out.find("\"line\": 6,\n      \"column\": 24,"), std::string::npos) << R.Out;
+  EXPECT_NE(R.Out.find("\"warnings\": 2"), std::string::npos) << R.Out;
+  // The same findings as the report.
+  TRunResult Text = Check(Dir);
+  EXPECT_EQ(LastLine(Text.Out), "2 warnings in 2 files");
+
+  O.Args = {"--check", "--json", Dir + "/none"};
+  R = RunProgram(INTSHOW_PATH, O);
+  EXPECT_EQ(R.ExitCode, 2);
+  EXPECT_EQ(R.Out, "");
+}
+
+}  // namespace

@@ -129,3 +129,30 @@ TEST(Diff, UnifiedDiffKeepsThreeLinesOfContext) {
 }
 
 }  // namespace
+
+namespace {
+
+// --json: the same changes as the report, one object each.
+TEST(Diff, TheChangesAsJson) {
+  std::vector<TEntry> Old = OldEntries();
+  TEntry Changed = Old[1];
+  Changed.Body = "\tAH = 0Fh\nReturn: AL = mode\n\tBH = page\n";
+  TEntry Added{"--------D-2162------------------------------", "INT 21 - DOS 3+ - GET PSP ADDRESS", "\tAH = 62h\n"};
+  std::vector<TEntry> New = {Changed, Old[2], Old[3], Old[4], Added};
+  std::string A = Folder(ListOf(Old), PORTS), B = Folder(ListOf(New), PORTS);
+  TRunResult R = Diff({"--json", "-v", A, B});
+  EXPECT_EQ(R.ExitCode, 1) << R.Err;
+  EXPECT_NE(R.Out.find("\"format\": \"intshow-diff\""), std::string::npos) << R.Out;
+  for (const char *Change : {"\"change\": \"removed\"", "\"change\": \"changed\"", "\"change\": \"added\""})
+    EXPECT_NE(R.Out.find(Change), std::string::npos) << Change << "\n" << R.Out;
+  std::size_t N = 0;
+  for (std::size_t At = R.Out.find("\"change\":"); At != std::string::npos; At = R.Out.find("\"change\":", At + 1)) ++N;
+  EXPECT_EQ(N, 3u) << R.Out;
+  EXPECT_NE(R.Out.find("+\\tBH = page"), std::string::npos) << R.Out;
+  // The same lists: no change, exit 0.
+  R = Diff({"--json", A, A});
+  EXPECT_EQ(R.ExitCode, 0) << R.Err;
+  EXPECT_NE(R.Out.find("\"changes\": []"), std::string::npos) << R.Out;
+}
+
+}  // namespace
