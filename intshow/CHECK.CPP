@@ -420,13 +420,19 @@ void CheckReport(const TSiteLists &Lists, const std::vector<TFinding> &Findings,
   Write(Out, false);
 }
 
+bool LoadAndCheck(const std::string &Spec, const std::string &Dir, TSiteLists &Lists, std::set<std::string> &Kinds,
+                  std::vector<TFinding> &Found, std::string &Why) {
+  if (!ChooseCheckKinds(Spec, Kinds, Why) || !LoadSiteLists(Lists, Dir, Why)) return false;
+  std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
+  Found = CheckLists(Lists, *Resolver, Kinds);
+  return true;
+}
+
 int RunCheck(const std::string &Spec, const std::string &Dir, const TReportWriter &Write, std::string &Why) {
   std::set<std::string> Kinds;
-  if (!ChooseCheckKinds(Spec, Kinds, Why)) return 2;
+  std::vector<TFinding> Found;
   std::unique_ptr<TSiteLists> Lists(new TSiteLists);  // large: kept off the stack
-  if (!LoadSiteLists(*Lists, Dir, Why)) return 2;
-  std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
-  std::vector<TFinding> Found = CheckLists(*Lists, *Resolver, Kinds);
+  if (!LoadAndCheck(Spec, Dir, *Lists, Kinds, Found, Why)) return 2;
   CheckReport(*Lists, Found, Write);
   return Found.empty() ? 0 : 1;
 }

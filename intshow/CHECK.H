@@ -56,6 +56,12 @@ using TReportWriter = std::function<void(const std::string &Text, bool Host)>;
 // summary ("3 warnings in 7 files").
 void CheckReport(const TSiteLists &Lists, const std::vector<TFinding> &Findings, const TReportWriter &Write);
 
+// The lists below KARVOPATH (Dir empty) or in Dir read, and their faults
+// of the kinds Spec chooses found. False, with Why set, when Spec names no
+// kind or the lists cannot be read.
+bool LoadAndCheck(const std::string &Spec, const std::string &Dir, TSiteLists &Lists, std::set<std::string> &Kinds,
+                  std::vector<TFinding> &Found, std::string &Why);
+
 // intshow --check[=KINDS] [DIR]: the lists below KARVOPATH (Dir empty) or in
 // Dir checked, the report written. The exit status: 0 no fault, 1 faults, 2
 // the lists could not be read or KINDS names no kind (Why set).

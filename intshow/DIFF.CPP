@@ -301,15 +301,22 @@ void DiffReport(const TSiteLists &Old, const TSiteLists &New, const std::vector<
   }
 }
 
-int RunDiff(const std::string &OldDir, const std::string &NewDir, bool Verbose, const TReportWriter &Write,
-            std::string &Why) {
+bool LoadAndDiff(const std::string &OldDir, const std::string &NewDir, TSiteLists &Old, TSiteLists &New,
+                 std::vector<TChange> &Changes, std::string &Why) {
   if (OldDir.empty() || NewDir.empty()) {
     Why = "the name of a folder is empty";
-    return 2;
+    return false;
   }
+  if (!LoadSiteLists(Old, OldDir, Why) || !LoadSiteLists(New, NewDir, Why)) return false;
+  Changes = DiffLists(Old, New);
+  return true;
+}
+
+int RunDiff(const std::string &OldDir, const std::string &NewDir, bool Verbose, const TReportWriter &Write,
+            std::string &Why) {
   std::unique_ptr<TSiteLists> Old(new TSiteLists), New(new TSiteLists);  // large: kept off the stack
-  if (!LoadSiteLists(*Old, OldDir, Why) || !LoadSiteLists(*New, NewDir, Why)) return 2;
-  std::vector<TChange> Changes = DiffLists(*Old, *New);
+  std::vector<TChange> Changes;
+  if (!LoadAndDiff(OldDir, NewDir, *Old, *New, Changes, Why)) return 2;
   DiffReport(*Old, *New, Changes, Verbose, Write);
   return Changes.empty() ? 0 : 1;
 }

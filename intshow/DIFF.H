@@ -43,6 +43,11 @@ std::vector<TChange> DiffLists(const TSiteLists &Old, const TSiteLists &New);
 void DiffReport(const TSiteLists &Old, const TSiteLists &New, const std::vector<TChange> &Changes, bool Verbose,
                 const TReportWriter &Write);
 
+// The lists of the folders OldDir and NewDir read and compared. False, with
+// Why set, when a folder's lists cannot be read.
+bool LoadAndDiff(const std::string &OldDir, const std::string &NewDir, TSiteLists &Old, TSiteLists &New,
+                 std::vector<TChange> &Changes, std::string &Why);
+
 // intshow --diff OLD NEW: the exit status of diff: 0 the same, 1 changes, 2
 // the lists of a folder could not be read (Why set).
 int RunDiff(const std::string &OldDir, const std::string &NewDir, bool Verbose, const TReportWriter &Write,

@@ -45,11 +45,9 @@ TJson Lines(const std::vector<std::string> &Text) {
 
 int RunCheckJson(const std::string &Spec, const std::string &Dir, std::string &Out, std::string &Why) {
   std::set<std::string> Kinds;
-  if (!ChooseCheckKinds(Spec, Kinds, Why)) return 2;
+  std::vector<TFinding> Found;
   std::unique_ptr<TSiteLists> Lists(new TSiteLists);  // large: kept off the stack
-  if (!LoadSiteLists(*Lists, Dir, Why)) return 2;
-  std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
-  std::vector<TFinding> Found = CheckLists(*Lists, *Resolver, Kinds);
+  if (!LoadAndCheck(Spec, Dir, *Lists, Kinds, Found, Why)) return 2;
 
   TJson Doc = TJson::Object();
   Doc.Set("format", TJson::Text("intshow-check"));
@@ -92,13 +90,9 @@ int RunCheckJson(const std::string &Spec, const std::string &Dir, std::string &O
 
 int RunDiffJson(const std::string &OldDir, const std::string &NewDir, bool Verbose, std::string &Out,
                 std::string &Why) {
-  if (OldDir.empty() || NewDir.empty()) {
-    Why = "the name of a folder is empty";
-    return 2;
-  }
   std::unique_ptr<TSiteLists> Old(new TSiteLists), New(new TSiteLists);  // large: kept off the stack
-  if (!LoadSiteLists(*Old, OldDir, Why) || !LoadSiteLists(*New, NewDir, Why)) return 2;
-  std::vector<TChange> Changes = DiffLists(*Old, *New);
+  std::vector<TChange> Changes;
+  if (!LoadAndDiff(OldDir, NewDir, *Old, *New, Changes, Why)) return 2;
 
   TJson Doc = TJson::Object();
   Doc.Set("format", TJson::Text("intshow-diff"));
