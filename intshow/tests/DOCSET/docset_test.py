@@ -17,6 +17,9 @@ import tempfile
 
 INTSCAN, INTSHOW, LIST, COMPANIONS = sys.argv[1:5]
 FAULTS = sys.argv[5] if len(sys.argv) > 5 else None
+# A library preloaded before the sanitizers' runtime: the sanitized build
+# must be told to accept it.
+PRELOADED = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0") if o)
 FAILURES = []
 COMPANION_FILES = ("PORTS.LST", "MEMORY.LST", "CMOS.LST", "MSR.LST", "I2C.LST", "FARCALL.LST")
 
@@ -117,7 +120,7 @@ def main():
         before = snapshot(docset)
         failing = [dict(env, KARVOPATH=os.path.join(work, "nothing"))]
         if FAULTS:
-            failing += [dict(env, LD_PRELOAD=FAULTS, KARVO_FAULT=f) for f in
+            failing += [dict(env, LD_PRELOAD=FAULTS, ASAN_OPTIONS=PRELOADED, KARVO_FAULT=f) for f in
                         ("write:docSet.dsidx", "fsync:int21.html", "write:Info.plist")]
         for e in failing:
             p = subprocess.run([INTSHOW, "--docset", out], env=e, stdout=subprocess.PIPE, stderr=subprocess.PIPE)

@@ -19,6 +19,9 @@ import tempfile
 
 INTSCAN, INTSHOW, LIST, COMPANIONS = sys.argv[1:5]
 FAULTS = sys.argv[5] if len(sys.argv) > 5 else None
+# A library preloaded before the sanitizers' runtime: the sanitized build
+# must be told to accept it.
+PRELOADED = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0") if o)
 FAILURES = []
 WORDS = {"PORTS.LST": "PORT", "MEMORY.LST": "MEM", "CMOS.LST": "CMOS", "MSR.LST": "MSR", "I2C.LST": "I2C",
          "FARCALL.LST": "CALL"}
@@ -143,7 +146,7 @@ def main():
             for fault in ("write:.karvo.sqlite.intshow-new", "fsync:.karvo.sqlite.intshow-new",
                           "rename:.karvo.sqlite.intshow-new"):
                 p = subprocess.run([INTSHOW, "--export", out["sqlite"]],
-                                   env=dict(env, LD_PRELOAD=FAULTS, KARVO_FAULT=fault),
+                                   env=dict(env, LD_PRELOAD=FAULTS, ASAN_OPTIONS=PRELOADED, KARVO_FAULT=fault),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 left = [n for n in os.listdir(work) if n.endswith(".intshow-new")]
                 if p.returncode != 2 or open(out["sqlite"], "rb").read() != before or left:
