@@ -71,8 +71,9 @@ for name in sorted(os.listdir(site)):
                 # In a companion list a bare key is one of that list.
                 words = {"memory.html": "MEM", "ports.html": "PORT", "cmos.html": "CMOS", "msr.html": "MSR",
                          "i2c.html": "I2C"}
-                if re.match(r"^[0-9A-Fa-f]+h?\b", item) and name in words:
-                    ref = words[name] + " " + item
+                page_of = re.sub(r"-[0-9]+\.html$", ".html", name)  # a long page comes in parts
+                if re.match(r"^[0-9A-Fa-f]+h?\b", item) and page_of in words:
+                    ref = words[page_of] + " " + item
                 if ref not in cache:
                     cache[ref] = answer(ref)
                 shown = cache[ref]

@@ -70,10 +70,6 @@ namespace {
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 bool IsUpper(char C) { return C >= 'A' && C <= 'Z'; }
 
-std::string FileOf(const TSiteLists &Lists, int List) {
-  return List == SITE_INTERRUPTS ? Lists.InterruptHost : Lists.CompanionHost[List];
-}
-
 int Order(int List) { return List == SITE_INTERRUPTS ? 0 : 1 + List; }
 
 class TChecker {
@@ -404,7 +400,7 @@ void CheckReport(const TSiteLists &Lists, const std::vector<TFinding> &Findings,
   std::size_t Warnings = 0, Notes = 0;
   for (const TFinding &F : Findings) {
     (F.Note ? Notes : Warnings)++;
-    Write(FileOf(Lists, F.List), true);
+    Write(Lists.Host(F.List), true);
     Write(":" + std::to_string(F.Line) + ":" + std::to_string(F.Column) + ": " + (F.Note ? "note" : "warning") +
               ": " + F.Text + " [" + F.Kind + "]\n",
           false);

@@ -279,8 +279,7 @@ void DiffReport(const TSiteLists &Old, const TSiteLists &New, const std::vector<
   }
   if (!Changes.empty()) Write("\n", false);
   for (const TChange &C : Changes) {
-    const std::string &OldHost = C.List == SITE_INTERRUPTS ? Old.InterruptHost : Old.CompanionHost[C.List];
-    const std::string &NewHost = C.List == SITE_INTERRUPTS ? New.InterruptHost : New.CompanionHost[C.List];
+    const std::string &OldHost = Old.Host(C.List), &NewHost = New.Host(C.List);
     Write(std::string(C.Table ? "table " : "") + KindWord(C.Kind) + ": ", false);
     if (C.Kind == CHANGE_REMOVED) {
       Write(OldHost, true);

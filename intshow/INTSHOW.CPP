@@ -428,9 +428,7 @@ bool AnswerFromIndex(const TOptions &O, const char *ListName, const char *IndexN
     if (C == LOOKUP_FOUND && S == LOOKUP_NOTHING) S = LOOKUP_FOUND;
   }
   if (S == LOOKUP_NOTHING) {
-    if (O.HaveRef) Fail("no entry for " + CutForMessage(O.Ref.Text), EXIT_NOTHING);
-    if (!O.Filter.Search.empty()) Fail("no entry whose title holds " + CutForMessage(O.Search), EXIT_NOTHING);
-    Fail("no entry", EXIT_NOTHING);
+    Fail(NothingFound(O.HaveRef ? &O.Ref : nullptr, O.Search), EXIT_NOTHING);
   }
   bool First = true;
   for (const TFound &F : Answer.Full) {

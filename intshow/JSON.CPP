@@ -309,7 +309,7 @@ TLookupStatus CompanionAnswerJson(const TContext &C, const TJsonQuery &Q, TJson 
     return LOOKUP_FOUND;
   }
   const std::vector<TCompanionEntry> &All = C.Lists.CompanionIndex[List];
-  std::vector<TChoice> Choices = CompanionAnswer(L, All, Ref, Q.Filter, Q.Show);
+  std::vector<TChoice> Choices = AnswerCompanion(All, Ref, Q.Show, &Q.Filter);
   if (Choices.empty()) {
     Why = "no entry for " + CutForMessage(Q.Companion);
     return LOOKUP_NOTHING;
@@ -383,15 +383,13 @@ TLookupStatus TryAnswer(TContext &C, const TJsonQuery &Q, const char *ListName, 
         for (int L = 0; L < COMPANION_COUNT; ++L) {
           if (!C.Lists.HasCompanion[L]) continue;
           for (const TCompanionEntry &CE : C.Lists.CompanionIndex[L])
-            if (CompanionAccepts(C.Lists.Companions[L], CE, Q.Filter))
+            if (Q.Filter.Accepts(CE.Category, CE.Title.c_str()))
               Entries.Push(CompanionEntry(C, L, CE, Q.Show == SHOW_ALL_FULL, "search"));
         }
         if (Entries.Size() > 0) S = LOOKUP_FOUND;
       }
       if (S == LOOKUP_NOTHING) {
-        if (Q.Ref != nullptr) Why = "no entry for " + CutForMessage(Q.Ref->Text);
-        else if (!Q.Search.empty()) Why = "no entry whose title holds " + CutForMessage(Q.Search);
-        else Why = "no entry";
+        Why = NothingFound(Q.Ref, Q.Search);
         return LOOKUP_NOTHING;
       }
     }

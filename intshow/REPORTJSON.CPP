@@ -21,10 +21,6 @@ std::string Utf8(const std::string &Cp437) {
   return Out;
 }
 
-std::string FileOf(const TSiteLists &Lists, int List) {
-  return List == SITE_INTERRUPTS ? Lists.InterruptHost : Lists.CompanionHost[List];
-}
-
 const char *ChangeName(TChangeKind K) {
   switch (K) {
     case CHANGE_ADDED: return "added";
@@ -59,7 +55,7 @@ int RunCheckJson(const std::string &Spec, const std::string &Dir, std::string &O
   long long FileCount = 0;
   for (int L = SITE_INTERRUPTS; L < COMPANION_COUNT; L = L == SITE_INTERRUPTS ? 0 : L + 1) {
     if (L != SITE_INTERRUPTS && !Lists->HasCompanion[L]) continue;
-    Files.Push(TJson::Text(FileOf(*Lists, L)));
+    Files.Push(TJson::Text(Lists->Host(L)));
     ++FileCount;
   }
   Doc.Set("files", std::move(Files));
@@ -69,7 +65,7 @@ int RunCheckJson(const std::string &Spec, const std::string &Dir, std::string &O
     (F.Note ? Notes : Warnings) += 1;
     const TListText &T = Lists->List(F.List);
     TJson J = TJson::Object();
-    J.Set("file", TJson::Text(FileOf(*Lists, F.List)));
+    J.Set("file", TJson::Text(Lists->Host(F.List)));
     J.Set("line", TJson::Number(static_cast<long long>(F.Line)));
     J.Set("column", TJson::Number(static_cast<long long>(F.Column)));
     J.Set("severity", TJson::Text(F.Note ? "note" : "warning"));
@@ -121,9 +117,9 @@ int RunDiffJson(const std::string &OldDir, const std::string &NewDir, bool Verbo
     J.Set("what", TJson::Text(C.Table ? "table" : "entry"));
     J.Set("group", TJson::Text(Utf8(C.Group)));
     J.Set("label", TJson::Text(Utf8(C.Label)));
-    J.Set("old_file", C.OldLine != 0 ? TJson::Text(FileOf(*Old, C.List)) : TJson::Null());
+    J.Set("old_file", C.OldLine != 0 ? TJson::Text(Old->Host(C.List)) : TJson::Null());
     J.Set("old_line", C.OldLine != 0 ? TJson::Number(static_cast<long long>(C.OldLine)) : TJson::Null());
-    J.Set("new_file", C.NewLine != 0 ? TJson::Text(FileOf(*New, C.List)) : TJson::Null());
+    J.Set("new_file", C.NewLine != 0 ? TJson::Text(New->Host(C.List)) : TJson::Null());
     J.Set("new_line", C.NewLine != 0 ? TJson::Number(static_cast<long long>(C.NewLine)) : TJson::Null());
     if (Verbose) {
       J.Set("old_text", Lines(C.OldText));

@@ -28,13 +28,12 @@ void TSiteLists::SetInterrupts(TListText Text) {
     const TListSection &Sec = Interrupts.Sections[S];
     if (Sec.Preamble) continue;
     std::string Line = Interrupts.Line(Sec.FirstLine).substr(0, LINE_SIZE - 1);
-    if (!TakeEntryKey(Line.c_str(), InterruptKeys[S])) continue;
+    TIntListIDX Fields;
+    if (!TakeEntryKey(Line.c_str(), InterruptKeys[S], &Fields)) continue;
     EntriesOf[InterruptKeys[S].IntNo].push_back(S);
     for (int R = 0; R < InterruptKeys[S].Count; ++R)
       EntriesWith[{InterruptKeys[S].IntNo, InterruptKeys[S].Regs[R].Name, InterruptKeys[S].Regs[R].Value}].push_back(S);
     // The title line's texts as the entry's record keeps them.
-    TIntListIDX Fields;
-    TakeSeparatorLine(Line.c_str(), Fields);
     std::string Title = Sec.FirstLine + 1 < Sec.EndLine ? Interrupts.Line(Sec.FirstLine + 1).substr(0, LINE_SIZE - 1)
                                                         : std::string();
     TakeTitleLine(Title.c_str(), Fields);
@@ -1558,8 +1557,6 @@ std::vector<TSpan> SeeAlsoSpans(const std::string &Text) {
 
 std::vector<std::string> SeeAlsoItems(const std::string &Text) {
   std::vector<std::string> Items;
-  if (Text.compare(0, 8, "SeeAlso:") != 0) return Items;
-  for (const TSeeAlsoPiece &P : SeeAlsoPieces(Text))
-    if (P.Word < P.WordEnd) Items.push_back(Text.substr(P.Word, P.WordEnd - P.Word));
+  for (const TSpan &S : SeeAlsoSpans(Text)) Items.push_back(Text.substr(S.Start, S.Length));
   return Items;
 }

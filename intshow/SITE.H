@@ -60,6 +60,7 @@ class TSiteLists {
   // each companion list's (empty for one that is not there).
   std::string InterruptHost;
   std::string CompanionHost[COMPANION_COUNT];
+  const std::string &Host(int N) const { return N == SITE_INTERRUPTS ? InterruptHost : CompanionHost[N]; }
 
   std::vector<TEntryKey> InterruptKeys;
   // Per section: the title line as the record keeps it (what a qualifier is

@@ -69,6 +69,7 @@ bool ParseCompanionTable(const std::string &Text, int &List, std::string &Number
 // list's word and a key.
 struct TCompanionEntry {
   std::size_t Section = 0;
+  char Category = '\0';  // of its separator line, as TFilter takes it
   TCompanionKey Key;
   std::string Title;  // the title line as it stands
 };
@@ -93,9 +94,9 @@ std::vector<TCompanionMatch> MatchCompanion(const std::vector<TCompanionEntry> &
                                             const TCompanionRef &Ref);
 
 // The answer to Ref by the rule of every answer (ChooseAnswer): Item is the
-// entry's index. Accept, when given, leaves entries out before the choice.
+// entry's index. Filter, when given, leaves out the entries it does not
+// accept (category, search words) before the choice.
 std::vector<TChoice> AnswerCompanion(const std::vector<TCompanionEntry> &Entries, const TCompanionRef &Ref,
-                                     TShow Show,
-                                     const std::function<bool(const TCompanionEntry &)> &Accept = nullptr);
+                                     TShow Show, const TFilter *Filter = nullptr);
 
 #endif

@@ -12,15 +12,6 @@
 #include "TOOLBOX/INTLIST/COMPANION.H"
 #include "TOOLBOX/INTLIST/LISTTEXT.H"
 
-// True when Filter (category, search words) accepts entry E of List.
-bool CompanionAccepts(const TListText &List, const TCompanionEntry &E, const TFilter &Filter);
-
-// The answer to Ref among the Entries of List that Filter accepts, by the
-// rule of every answer: what FindCompanion shows, as choices (Item: the
-// index in Entries).
-std::vector<TChoice> CompanionAnswer(const TListText &List, const std::vector<TCompanionEntry> &Entries,
-                                     const TCompanionRef &Ref, const TFilter &Filter, TShow Show);
-
 // True when Text (code page 437) is a reference into a companion list or
 // one of its tables ("PORT 60", "#P0001").
 bool IsCompanionQuery(const std::string &Text);

@@ -68,7 +68,8 @@ struct TEntryKey {
 // columns 10-11, AH at 12-13 and AL at 14-15 where they are hex digits, a
 // second register named at 16-17 with its value at 18-21. False when Line
 // is no separator line.
-bool TakeEntryKey(const char *Line, TEntryKey &Key);
+// Taken, when given, receives the fields of the line as the scan takes them.
+bool TakeEntryKey(const char *Line, TEntryKey &Key, TIntListIDX *Taken = nullptr);
 
 // "INT 21/AH=4Ch", "INT 2F/AX=1680h", "INT 2D/AL=00h", "INT 10/AX=4F02h/BX=0101h",
 // "INT 20": a key as the list's references write it, the halves of a pair
@@ -275,6 +276,10 @@ bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFoun
 // its second register as the separator line has them, the flag word, the
 // title.
 std::string EntryRow(const TFound &Found);
+
+// The message of an answer that found nothing: of the reference Ref, else
+// of the search Search (as the user gave it), else of the whole list.
+std::string NothingFound(const TReference *Ref, const std::string &Search);
 
 // Text cut to at most Max characters for a message ("..." at the cut).
 std::string CutForMessage(const std::string &Text, std::size_t Max = 60);

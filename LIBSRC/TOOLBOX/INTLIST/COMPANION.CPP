@@ -171,6 +171,7 @@ std::vector<TCompanionEntry> CompanionEntries(const TListText &Text, int List,
     if (Sec.Preamble || Sec.Category == '!' || Sec.FirstLine + 1 >= Sec.EndLine) continue;
     TCompanionEntry E;
     E.Section = S;
+    E.Category = Sec.Category;
     E.Title = Text.Line(Sec.FirstLine + 1);
     if (Wanted && !Wanted(Sec.Category, E.Title.c_str())) continue;
     std::size_t End = 0;
@@ -210,11 +211,11 @@ std::vector<TCompanionMatch> MatchCompanion(const std::vector<TCompanionEntry> &
 }
 
 std::vector<TChoice> AnswerCompanion(const std::vector<TCompanionEntry> &Entries, const TCompanionRef &Ref,
-                                     TShow Show, const std::function<bool(const TCompanionEntry &)> &Accept) {
+                                     TShow Show, const TFilter *Filter) {
   std::vector<TCandidate> Candidates;
   for (const TCompanionMatch &M : MatchCompanion(Entries, Ref)) {
     const TCompanionEntry &E = Entries[M.Entry];
-    if (Accept && !Accept(E)) continue;
+    if (Filter != nullptr && !Filter->Accepts(E.Category, E.Title.c_str())) continue;
     Candidates.push_back({M.Entry, M.Match, !Ref.Qualifier.empty() && TextHolds(E.Title.c_str(), Ref.Qualifier)});
   }
   return ChooseAnswer(Candidates, !Ref.Qualifier.empty(), Show);

@@ -43,16 +43,6 @@ bool LoadList(int List, TListText &Text, std::string &Why, bool *Missing = nullp
 
 }  // namespace
 
-bool CompanionAccepts(const TListText &List, const TCompanionEntry &E, const TFilter &Filter) {
-  return E.Section < List.Sections.size() && Filter.Accepts(List.Sections[E.Section].Category, E.Title.c_str());
-}
-
-std::vector<TChoice> CompanionAnswer(const TListText &List, const std::vector<TCompanionEntry> &Entries,
-                                     const TCompanionRef &Ref, const TFilter &Filter, TShow Show) {
-  return AnswerCompanion(Entries, Ref, Show,
-                         [&](const TCompanionEntry &E) { return CompanionAccepts(List, E, Filter); });
-}
-
 bool IsCompanionQuery(const std::string &Text) {
   TCompanionRef Ref;
   int List;
@@ -84,7 +74,7 @@ TLookupStatus FindCompanion(const std::string &Text, const TFilter &Filter, TSho
   }
   if (!LoadList(Ref.Key.List, List, Why)) return LOOKUP_FAILED;
   std::vector<TCompanionEntry> Entries = CompanionEntries(List, Ref.Key.List);
-  std::vector<TChoice> Choices = CompanionAnswer(List, Entries, Ref, Filter, Show);
+  std::vector<TChoice> Choices = AnswerCompanion(Entries, Ref, Show, &Filter);
   std::vector<std::size_t> Full, Rows;
   for (const TChoice &C : Choices) (C.Full ? Full : Rows).push_back(C.Item);
   if (Full.empty() && Rows.empty()) {

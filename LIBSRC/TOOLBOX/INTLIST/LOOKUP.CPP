@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "TOOLBOX/INTLIST/CHARS.H"
+#include "TOOLBOX/INTLIST/LISTTEXT.H"
 #include "PLATFORM/DOSNAME.H"
 #include "PLATFORM/FILEOPS.H"
 
@@ -137,10 +138,11 @@ const TRegister *TEntryKey::Find(const char *Name) const {
   return nullptr;
 }
 
-bool TakeEntryKey(const char *Line, TEntryKey &Key) {
+bool TakeEntryKey(const char *Line, TEntryKey &Key, TIntListIDX *Taken) {
   // The fields the scan takes for the index, so that the key of an entry is
   // the same whether it is read from its record or from its line.
-  TIntListIDX Fields;
+  TIntListIDX Own;
+  TIntListIDX &Fields = Taken != nullptr ? *Taken : Own;
   if (!TakeSeparatorLine(Line, Fields)) return false;
   bool Sure = true;
   TEntryKey Fresh = RecordKey(Fields, Sure);
@@ -395,13 +397,13 @@ bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::strin
   *Stale = false;
   long long ListChanged = 0, IndexSize = 0, IndexChanged = 0;
   if (!FileStamp(ListName, ListSize, ListChanged)) {
-    Why = "no interrupt list " + ListHostName;
+    Why = ListTrouble(LIST_MISSING, "interrupt list", ListHostName);
     return false;
   }
   // Only a regular file is read: a device or a FIFO would never end, or
   // never begin.
   if (!FileIsRegular(ListName)) {
-    Why = "the interrupt list " + ListHostName + " is no regular file";
+    Why = ListTrouble(LIST_NOT_PLAIN, "interrupt list", ListHostName);
     return false;
   }
   if (!FileStamp(IndexName, IndexSize, IndexChanged)) {
@@ -439,7 +441,7 @@ bool TIntListFiles::Open(const char *ListName, const char *IndexName, std::strin
     return false;
   }
   if (!Opened.Regular) {
-    Why = "the interrupt list " + ListHostName + " is no regular file";
+    Why = ListTrouble(LIST_NOT_PLAIN, "interrupt list", ListHostName);
     return false;
   }
   // Both opens must have found the same file: one put in its place between
@@ -728,25 +730,21 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
   }
   std::vector<TChoice> Choices = ChooseAnswer(Candidates, !Ref->Qualifier.empty(), Show);
   if (Choices.empty()) return LOOKUP_NOTHING;
-  std::vector<TCandidate> Full, Rows;
-  for (const TChoice &C : Choices) {
-    (C.Full ? Full : Rows).push_back({static_cast<std::size_t>(Numbers[C.Item]), MATCH_EXACT, false});
-    (C.Full ? Answer.FullWhy : Answer.RowWhy).push_back(C.Why);
-  }
-  // Every record used is verified before anything is shown, in index order.
+  // Every record used is verified before anything is shown, in index order
+  // (the order of the choices).
   TIntListFiles::TVerifier Verifier(Files);
-  std::size_t F = 0, R = 0;
-  while (F < Full.size() || R < Rows.size()) {
-    bool TakeFull = R >= Rows.size() || (F < Full.size() && Full[F].Item < Rows[R].Item);
-    int32 N = static_cast<int32>(TakeFull ? Full[F++].Item : Rows[R++].Item);
+  for (const TChoice &Choice : Choices) {
+    int32 N = Numbers[Choice.Item];
     if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
     TListCheck C = Verifier.Check(N, Entry, Found);
     if (C != LIST_MATCHES) return Failed(C);
-    if (TakeFull) {
+    if (Choice.Full) {
       TakeEntryKey(Found.Separator, Found.Key);
       Answer.Full.push_back(Found);
+      Answer.FullWhy.push_back(Choice.Why);
     } else {
       KeepRow(Answer, Found);
+      Answer.RowWhy.push_back(Choice.Why);
     }
   }
   return LOOKUP_FOUND;
@@ -768,16 +766,14 @@ bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFoun
 }
 
 std::string EntryRow(const TFound &Found) {
-  // The index's own description of the key, of the fields the separator
-  // line gives...
-  TIntListIDX Fields;
-  if (!TakeSeparatorLine(Found.Separator, Fields)) Fields = Found.Entry;
+  // The index's own description of the key (the record's fields are those
+  // of its separator line: it was verified against it)...
   char Description[DESCRIPTION_SIZE];
-  BuildIntListIDXDescription(Fields, Description);
+  BuildIntListIDXDescription(Found.Entry, Description);
   std::string Row = Description;
   // ...and what a record cannot tell: an AL without an AH.
   const char *S = Found.Separator;
-  if (Fields.FstNumber[0] == '\0' && strnlen(S, SEPARATOR_END) >= SEPARATOR_AL + 2 && AllHex(S + SEPARATOR_AL, 2))
+  if (Found.Entry.FstNumber[0] == '\0' && strnlen(S, SEPARATOR_END) >= SEPARATOR_AL + 2 && AllHex(S + SEPARATOR_AL, 2))
     Row.replace(9, 8, "AL=  " + std::string(S + SEPARATOR_AL, 2) + " ");
   Row += " - ";
   std::size_t Special = strnlen(Found.Entry.Special, sizeof Found.Entry.Special - 1);
@@ -786,47 +782,47 @@ std::string EntryRow(const TFound &Found) {
   return Row;
 }
 
+std::string NothingFound(const TReference *Ref, const std::string &Search) {
+  if (Ref != nullptr) return "no entry for " + CutForMessage(Ref->Text);
+  if (!Search.empty()) return "no entry whose title holds " + CutForMessage(Search);
+  return "no entry";
+}
+
 std::string CutForMessage(const std::string &Text, std::size_t Max) {
   if (Text.size() <= Max) return Text;
   return Text.substr(0, Max > 3 ? Max - 3 : 0) + "...";
 }
 
 std::vector<TChoice> ChooseAnswer(const std::vector<TCandidate> &Candidates, bool Qualified, TShow Show) {
+  auto HasExact = [](const std::vector<TCandidate> &List) {
+    return std::any_of(List.begin(), List.end(), [](const TCandidate &C) { return C.Match == MATCH_EXACT; });
+  };
   // What the reference covers: the exact matches and those with more
   // registers; without an exact match, every match.
-  bool AnyExact = false;
-  for (const TCandidate &C : Candidates) AnyExact = AnyExact || C.Match == MATCH_EXACT;
+  bool AnyExact = HasExact(Candidates);
   std::vector<TCandidate> Covered;
   for (const TCandidate &C : Candidates)
     if (C.Match == MATCH_EXACT || C.Match == MATCH_MORE || (!AnyExact && C.Match == MATCH_INEXACT))
       Covered.push_back(C);
 
-  std::vector<TChoice> Choices;
   // A qualifier chooses first: the covered entries whose title holds it.
   bool ByQualifier = false;
   if (Qualified) {
     std::vector<TCandidate> Holding;
     for (const TCandidate &C : Covered)
       if (C.Holds) Holding.push_back(C);
-    if (!Holding.empty()) {
-      Covered.swap(Holding);
-      ByQualifier = true;
-      AnyExact = false;
-      for (const TCandidate &C : Covered) AnyExact = AnyExact || C.Match == MATCH_EXACT;
-    }
+    ByQualifier = !Holding.empty();
+    if (ByQualifier) Covered.swap(Holding);
   }
-  TReason Exact = ByQualifier ? REASON_QUALIFIER : REASON_EXACT;
-  if (AnyExact) {
-    for (const TCandidate &C : Covered)
-      Choices.push_back({C.Item, C.Match == MATCH_EXACT, C.Match == MATCH_EXACT ? Exact : REASON_COVERED});
-  } else {
-    for (const TCandidate &C : Covered)
-      Choices.push_back({C.Item, Covered.size() == 1, Covered.size() == 1 && ByQualifier ? REASON_QUALIFIER
-                                                      : Covered.size() == 1 ? REASON_ONLY : REASON_COVERED});
+  // The exact ones in full; without one, a single entry in full. The
+  // candidates come in list order, and so do the choices.
+  bool Exact = HasExact(Covered), Single = Covered.size() == 1;
+  std::vector<TChoice> Choices;
+  for (const TCandidate &C : Covered) {
+    bool Full = Exact ? C.Match == MATCH_EXACT : Single;
+    TReason Why = !Full ? REASON_COVERED : ByQualifier ? REASON_QUALIFIER : Exact ? REASON_EXACT : REASON_ONLY;
+    Choices.push_back({C.Item, Show == SHOW_BY_RULE ? Full : Show == SHOW_ALL_FULL, Why});
   }
-  if (Show != SHOW_BY_RULE)
-    for (TChoice &C : Choices) C.Full = Show == SHOW_ALL_FULL;
-  std::sort(Choices.begin(), Choices.end(), [](const TChoice &A, const TChoice &B) { return A.Item < B.Item; });
   return Choices;
 }
 
