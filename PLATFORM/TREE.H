@@ -59,6 +59,13 @@ bool TreeReplace(const std::string &From, const std::string &To);
 bool TreeExchange(const std::string &A, const std::string &B);
 extern const bool TREE_EXCHANGE_SUPPORTED;
 
+// Puts the complete folder New in the place of Root in one step where the
+// system exchanges folders, else in two renames through Aside (Root to
+// Aside, New to Root; undone when the second fails). Earlier receives where
+// the folder that was Root now is (empty when there was none). False, and
+// Root as it was, when it could not be done.
+bool TreeSwitch(const std::string &New, const std::string &Root, const std::string &Aside, std::string &Earlier);
+
 // Has the system store the entries of the folder Name (after renames).
 bool TreeSyncFolder(const std::string &Name);
 

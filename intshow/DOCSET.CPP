@@ -182,34 +182,22 @@ bool BuildDocset(const std::string &Dir, std::size_t &Rows, std::string &Why) {
             TreeWriteFile(New + "/icon.png", reinterpret_cast<const char *>(ICON), sizeof ICON);
   if (!Ok) Why = "cannot write " + New;
   Ok = Ok && SearchIndex(Lists, Map, *Resolver, Resources + "/docSet.dsidx", Rows, Why) &&
-       WriteSite(Lists, *Resolver, Resources + "/Documents", Why) && TreeSyncFolder(Resources) &&
+       TreeMakeFolder(Resources + "/Documents") && WriteSitePages(Lists, *Resolver, Resources + "/Documents", Why) &&
+       TreeSyncFolder(Resources + "/Documents") && TreeSyncFolder(Resources) &&
        TreeSyncFolder(Contents) && TreeSyncFolder(New);
   if (Ok && BreakPending()) {
     Why = "interrupted";
     Ok = false;
   }
   if (!Ok) {
+    if (Why.empty()) Why = "cannot write " + New;
     if (TreeKind(New) == TREE_FOLDER) RemoveTree(New);
     return false;
   }
 
   // The switch, as the site's.
-  bool Switched;
   std::string Earlier;
-  if (TreeKind(Root) == TREE_NONE) {
-    Switched = TreeRename(New, Root);
-  } else if (TREE_EXCHANGE_SUPPORTED) {
-    Switched = TreeExchange(New, Root);
-    Earlier = New;
-  } else {
-    Switched = TreeRename(Root, Old);
-    if (Switched && !TreeRename(New, Root)) {
-      TreeRename(Old, Root);
-      Switched = false;
-    }
-    Earlier = Old;
-  }
-  if (!Switched) {
+  if (!TreeSwitch(New, Root, Old, Earlier)) {
     Why = "cannot put the new docset in place of " + Root;
     RemoveTree(New);
     return false;

@@ -1287,6 +1287,18 @@ void WaitingForSite() {
 
 }  // namespace
 
+bool WriteSitePages(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Folder,
+                    std::string &Why) {
+  TWriter Writer(Folder);
+  TSiteBuilder Builder(Lists, Resolver, Writer);
+  bool Built = Builder.Run();
+  std::string Manifest;
+  for (const std::string &N : Writer.Names) Manifest += N + "\n";
+  Built = Built && TreeWriteFile(Folder + "/" + SITE_MANIFEST, Manifest);
+  if (!Built) Why = BreakPending() ? "interrupted" : "cannot write the pages in " + Folder;
+  return Built;
+}
+
 bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why) {
   std::string Full;
   if (!TreeFullName(Dir, Full) || (TreeKind(Full) != TREE_NONE && TreeKind(Full) != TREE_FOLDER)) {
@@ -1314,15 +1326,9 @@ bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std
     if (TreeKind(P.New) == TREE_FOLDER) Dispose(P, P.New, Kept);
     return false;
   }
-  TWriter Writer(P.New);
-  TSiteBuilder Builder(Lists, Resolver, Writer);
-  std::string Manifest;
-  bool Built = Builder.Run();
-  for (const std::string &N : Writer.Names) Manifest += N + "\n";
-  Built = Built && TreeWriteFile(P.New + "/" + SITE_MANIFEST, Manifest) &&
-          TreeRemoveFile(P.New + "/" + SITE_BUILDING) && TreeSyncFolder(P.New);
-  if (!Built) {
-    Why = BreakPending() ? "interrupted" : "cannot write the pages in " + P.New;
+  if (!WriteSitePages(Lists, Resolver, P.New, Why) || !TreeRemoveFile(P.New + "/" + SITE_BUILDING) ||
+      !TreeSyncFolder(P.New)) {
+    if (Why.empty()) Why = "cannot write the pages in " + P.New;
     std::string Kept;
     Dispose(P, P.New, Kept);
     return false;
@@ -1331,22 +1337,8 @@ bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std
   // The switch: the new site takes the folder's name in one step, where the
   // system exchanges folders; elsewhere in two renames that the next build
   // finishes or undoes when it was stopped between them.
-  bool Switched;
   std::string Earlier;
-  if (TreeKind(P.Root) == TREE_NONE) {
-    Switched = TreeRename(P.New, P.Root);
-  } else if (TREE_EXCHANGE_SUPPORTED) {
-    Switched = TreeExchange(P.New, P.Root);
-    Earlier = P.New;
-  } else {
-    Switched = TreeRename(P.Root, P.Old);
-    if (Switched && !TreeRename(P.New, P.Root)) {
-      TreeRename(P.Old, P.Root);
-      Switched = false;
-    }
-    Earlier = P.Old;
-  }
-  if (!Switched) {
+  if (!TreeSwitch(P.New, P.Root, P.Old, Earlier)) {
     Why = "cannot put the new site in place of " + P.Root;
     std::string Kept;
     Dispose(P, P.New, Kept);

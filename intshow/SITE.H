@@ -150,6 +150,13 @@ bool InterruptKey(const std::string &Separator, int &IntNo, std::string &Key);
 // as it was.
 bool WriteSite(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Dir, std::string &Why);
 
+// The pages of the site, each stored on the device, and the file that names
+// them (SITE_MANIFEST), into the folder Folder, which must be empty: what
+// WriteSite puts in place, and a docset holds. False, with Why set
+// ("interrupted" after a break), on a failure.
+bool WriteSitePages(const TSiteLists &Lists, const TSiteResolver &Resolver, const std::string &Folder,
+                    std::string &Why);
+
 // intshow --html: the site of the interrupt list below KarvoPath and of the
 // companion lists found beside it, read from the lists themselves.
 bool BuildSite(const std::string &Dir, std::string &Why);

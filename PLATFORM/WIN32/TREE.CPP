@@ -125,13 +125,15 @@ bool TreeList(const std::string &Name, std::vector<std::string> &Names) {
 }
 
 bool TreeRemoveFile(const std::string &Name) {
-  TTreeKind K = TreeKind(Name);
-  if (K == TREE_NONE) return true;
-  if (K == TREE_FOLDER) return false;
   std::wstring Wide = LongPath(Name);
   DWORD A = SysGetFileAttributesW(Wide.c_str());
-  // A link to a folder is removed as the folder entry it is.
-  if (A != INVALID_FILE_ATTRIBUTES && (A & FILE_ATTRIBUTE_DIRECTORY)) return SysRemoveDirectoryW(Wide.c_str()) != 0;
+  if (A == INVALID_FILE_ATTRIBUTES) {
+    DWORD E = GetLastError();
+    return E == ERROR_FILE_NOT_FOUND || E == ERROR_PATH_NOT_FOUND;
+  }
+  // A link to a folder is removed as the folder entry it is; a folder stays.
+  if (A & FILE_ATTRIBUTE_DIRECTORY)
+    return (A & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && SysRemoveDirectoryW(Wide.c_str()) != 0;
   return SysDeleteFileW(Wide.c_str()) != 0;
 }
 
