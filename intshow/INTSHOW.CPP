@@ -18,6 +18,7 @@
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
 #include "PLATFORM/STDOUT.H"
+#include "ANSWER.H"
 #include "DOCSET.H"
 #include "EXPORT.H"
 #include "JSON.H"
@@ -143,15 +144,8 @@ std::string ToCodePage(const std::string &Text) {
   return Out;
 }
 
-struct TOptions {
-  TFilter Filter;
-  std::string Search;  // as given, for messages
-  bool List = false;
-  bool HaveRef = false;
-  TReference Ref;
-  TShow Show = SHOW_BY_RULE;
+struct TOptions : TQuery {
   bool NoPager = false;
-  std::string Companion;  // a reference into a companion list
   std::string Html;       // the folder of the site to write
   bool Json = false;      // the answer as JSON
   std::string ExportTo;   // the file of --export
@@ -382,76 +376,6 @@ void EndAnswer() {
   ProcessExit(Status);
 }
 
-// A reference into a companion list, answered from the list as it is now.
-[[noreturn]] void ShowCompanion(const TOptions &O) {
-  std::vector<std::string> Lines;
-  std::string Why;
-  TLookupStatus S = FindCompanion(O.Companion, O.Filter, O.Show, Lines, Why);
-  if (S == LOOKUP_NOTHING) Fail(Why, EXIT_NOTHING);
-  if (S != LOOKUP_FOUND) Fail(Why);
-  StartPager(O);
-  for (const std::string &L : Lines) WriteLine(L);
-  EndAnswer();
-  ProcessExit(EXIT_FOUND);
-}
-
-// The lines that answer O through the index, every byte from one version of
-// the list: false when the list changed while they were read. A failure or
-// nothing found ends the run.
-bool AnswerFromIndex(const TOptions &O, const char *ListName, const char *IndexName, std::vector<std::string> &Lines) {
-  TIntListFiles Files;  // a failure ends the run with it open: the platform closes its streams
-  std::string Why;
-  if (!Files.Open(ListName, IndexName, Why)) {
-    if (Why == CHANGED) return false;
-    Fail(Why);
-  }
-  auto Keep = [&Lines](const std::string &L) { Lines.push_back(L); };
-  if (O.HaveRef && O.Ref.Kind == REF_TABLE) {
-    bool ReadFailed = false;
-    if (!Files.TableLines(O.Ref.Table, Keep, &ReadFailed)) {
-      if (!Files.Unchanged()) return false;
-      if (ReadFailed) Fail("cannot read the interrupt list " + Files.ListHost());
-      Fail("no table " + O.Ref.Text, EXIT_NOTHING);
-    }
-    return Files.Unchanged();
-  }
-  TAnswer Answer;
-  TLookupStatus S = FindEntries(Files, O.HaveRef ? &O.Ref : nullptr, O.Filter, O.Show, Answer, Why);
-  if (S != LOOKUP_FOUND && !Files.Unchanged()) return false;
-  if (S == LOOKUP_STALE || S == LOOKUP_FAILED) Fail(Why);
-  // A search looks in the companion lists too, after the interrupt list.
-  std::vector<std::string> CompanionLines;
-  if (!O.HaveRef && !O.Filter.Words.empty()) {
-    std::string CompanionWhy;
-    TLookupStatus C = SearchCompanions(O.Filter, O.Show, CompanionLines, CompanionWhy);
-    if (C == LOOKUP_FAILED) Fail(CompanionWhy);
-    if (C == LOOKUP_FOUND && S == LOOKUP_NOTHING) S = LOOKUP_FOUND;
-  }
-  if (S == LOOKUP_NOTHING) {
-    Fail(NothingFound(O.HaveRef ? &O.Ref : nullptr, O.Search), EXIT_NOTHING);
-  }
-  bool First = true;
-  for (const TFound &F : Answer.Full) {
-    if (!First) Lines.push_back("");
-    First = false;
-    Lines.push_back(EntryRow(F));
-    if (!Files.EntryLines(F, Keep)) {
-      if (!Files.Unchanged()) return false;
-      Fail("cannot read the interrupt list " + Files.ListHost());
-    }
-  }
-  if (!Answer.Full.empty() && !Answer.Rows.empty()) Lines.push_back("");
-  TFound Row;
-  for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
-    if (!AnswerRow(Files, Answer, I, Row)) Fail("cannot read the index " + Files.IndexHost());
-    Lines.push_back(EntryRow(Row));
-  }
-  if (!CompanionLines.empty() && (!Answer.Full.empty() || !Answer.Rows.empty()) && O.Show == SHOW_ALL_FULL)
-    Lines.push_back("");
-  Lines.insert(Lines.end(), CompanionLines.begin(), CompanionLines.end());
-  return Files.Unchanged();
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -474,19 +398,17 @@ int main(int argc, char **argv) {
   if (!O.Docset.empty()) WriteDocset(O.Docset);
   if (O.Check || O.Diff) CheckOrDiff(O);
   if (O.Json) ShowJson(O, ListName, IndexName);
-  if (!O.Companion.empty()) ShowCompanion(O);
 
-  // The answer is read whole from one version of the list before any of it
-  // is shown; a list changed while it was read is read again.
-  std::vector<std::string> Lines;
-  bool Answered = false;
-  for (int Try = 0; Try < 3 && !Answered; ++Try) {
-    Lines.clear();
-    Answered = AnswerFromIndex(O, ListName, IndexName, Lines);
-  }
-  if (!Answered) Fail(CHANGED);
-  StartPager(O);
-  for (const std::string &L : Lines) WriteLine(L);
+  // Nothing is shown before the whole answer is read from one version of
+  // the lists.
+  std::string Why;
+  bool Started = false;
+  TLookupStatus S = AnswerQuery(O, ListName, IndexName, [&O, &Started](const std::string &Line) {
+    if (!Started) StartPager(O);
+    Started = true;
+    WriteLine(Line);
+  }, Why);
+  if (S != LOOKUP_FOUND) Fail(Why, S == LOOKUP_NOTHING ? EXIT_NOTHING : EXIT_TROUBLE);
 
   DoneBasic();
   DoneError();

@@ -1,0 +1,31 @@
+// The answer to a query as the terminal shows it, line by line: entries
+// and tables of the interrupt list through its index, the companion lists,
+// a search over all of them. The command line, the interactive browser and
+// anything else that shows answers as text take them from here.
+#ifndef INTSHOW_ANSWER_H
+#define INTSHOW_ANSWER_H
+
+#include <functional>
+#include <string>
+
+#include "TOOLBOX/INTLIST/LOOKUP.H"
+
+struct TQuery {
+  TFilter Filter;          // -s words, -c category
+  std::string Search;      // the search text as given, for messages
+  bool List = false;       // -l
+  bool HaveRef = false;    // Ref holds a reference into the interrupt list
+  TReference Ref;
+  TShow Show = SHOW_BY_RULE;
+  std::string Companion;   // or a reference into a companion list
+};
+
+// Hands the lines of Q's answer to Line, in order, every line from one
+// version of the list (a list that changes while it is read is read
+// again; CHANGED when it keeps changing). LOOKUP_NOTHING and
+// LOOKUP_FAILED with Why, the message as the terminal shows it; Line has
+// then been handed nothing.
+TLookupStatus AnswerQuery(const TQuery &Q, const char *ListName, const char *IndexName,
+                          const std::function<void(const std::string &)> &Line, std::string &Why);
+
+#endif
