@@ -6,17 +6,60 @@
 
 namespace {
 
-// One reading of the answer through the index into Lines. Changed is set,
-// and the result is of no use, when the list changed while it was read.
-TLookupStatus ReadAnswer(const TQuery &Q, const char *ListName, const char *IndexName,
-                         std::vector<std::string> &Lines, std::string &Why, bool &Changed) {
-  TIntListFiles Files;
-  Changed = false;
-  if (!Files.Open(ListName, IndexName, Why)) {
-    Changed = Why == CHANGED;
-    return LOOKUP_FAILED;
+// The lines of an answer, a part (an entry in full, a row...) at a time:
+// hashed, and held while the answer is short. In the second reading of a
+// long answer each part is checked against its hash of the first before
+// it is handed on.
+class TParts {
+ public:
+  explicit TParts(std::size_t HeldBytes) : Limit(HeldBytes) {}
+  void Line(const std::string &L) {
+    for (unsigned char C : L) Hash = (Hash ^ C) * 1099511628211ull;
+    Hash = (Hash ^ '\n') * 1099511628211ull;
+    Part.push_back(L);
   }
-  auto Keep = [&Lines](const std::string &L) { Lines.push_back(L); };
+  // The end of a part: false in the second reading when it is not what it was.
+  bool End() {
+    bool Same = true;
+    if (Out != nullptr) {
+      Same = Next < Hashes.size() && Hashes[Next] == Hash;
+      ++Next;
+      if (Same)
+        for (const std::string &L : Part) (*Out)(L);
+    } else {
+      Hashes.push_back(Hash);
+      for (const std::string &L : Part) Bytes += L.size() + 1;
+      if (Bytes <= Limit) Held.insert(Held.end(), Part.begin(), Part.end());
+    }
+    Part.clear();
+    Hash = 14695981039346656037ull;
+    return Same;
+  }
+  bool WasHeld() const { return Bytes <= Limit; }
+  std::vector<std::string> Held;
+  std::vector<unsigned long long> Hashes;
+
+  // The second reading, handing the parts to Out.
+  void Again(const std::function<void(const std::string &)> *To) {
+    Out = To;
+    Next = 0;
+  }
+
+ private:
+  const std::function<void(const std::string &)> *Out = nullptr;
+  std::vector<std::string> Part;
+  unsigned long long Hash = 14695981039346656037ull;
+  std::size_t Limit, Bytes = 0, Next = 0;
+};
+
+// The answer through the index, part by part into Parts: the entries that
+// FindEntries chooses into Answer, or with Again those Answer holds from
+// the first reading. Changed is set, and the result is of no use, when the
+// list changed while it was read.
+TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer, bool Again, TParts &Parts,
+                         std::string &Why, bool &Changed) {
+  Changed = false;
+  auto Keep = [&Parts](const std::string &L) { Parts.Line(L); };
   if (Q.HaveRef && Q.Ref.Kind == REF_TABLE) {
     bool ReadFailed = false;
     if (!Files.TableLines(Q.Ref.Table, Keep, &ReadFailed)) {
@@ -28,16 +71,18 @@ TLookupStatus ReadAnswer(const TQuery &Q, const char *ListName, const char *Inde
       Why = "no table " + Q.Ref.Text;
       return LOOKUP_NOTHING;
     }
-    Changed = !Files.Unchanged();
+    Changed = !Parts.End() || !Files.Unchanged();
     return LOOKUP_FOUND;
   }
-  TAnswer Answer;
-  TLookupStatus S = FindEntries(Files, Q.HaveRef ? &Q.Ref : nullptr, Q.Filter, Q.Show, Answer, Why);
-  if (S != LOOKUP_FOUND && !Files.Unchanged()) {
-    Changed = true;
-    return LOOKUP_FAILED;
+  TLookupStatus S = LOOKUP_FOUND;
+  if (!Again) {
+    S = FindEntries(Files, Q.HaveRef ? &Q.Ref : nullptr, Q.Filter, Q.Show, Answer, Why);
+    if (S != LOOKUP_FOUND && !Files.Unchanged()) {
+      Changed = true;
+      return LOOKUP_FAILED;
+    }
+    if (S == LOOKUP_STALE || S == LOOKUP_FAILED) return LOOKUP_FAILED;
   }
-  if (S == LOOKUP_STALE || S == LOOKUP_FAILED) return LOOKUP_FAILED;
   // A search looks in the companion lists too, after the interrupt list.
   std::vector<std::string> CompanionLines;
   if (!Q.HaveRef && !Q.Filter.Words.empty()) {
@@ -53,30 +98,29 @@ TLookupStatus ReadAnswer(const TQuery &Q, const char *ListName, const char *Inde
     Why = NothingFound(Q.HaveRef ? &Q.Ref : nullptr, Q.Search);
     return LOOKUP_NOTHING;
   }
-  bool First = true;
-  for (const TFound &F : Answer.Full) {
-    if (!First) Lines.push_back("");
-    First = false;
-    Lines.push_back(EntryRow(F));
-    if (!Files.EntryLines(F, Keep)) {
-      Changed = !Files.Unchanged();
-      Why = "cannot read the interrupt list " + Files.ListHost();
-      return LOOKUP_FAILED;
-    }
+  auto Unreadable = [&](const std::string &Message) {
+    Changed = !Files.Unchanged();
+    Why = Message;
+    return LOOKUP_FAILED;
+  };
+  TFound F;
+  for (std::size_t I = 0; I < Answer.Full.size(); ++I) {
+    if (I > 0) Parts.Line("");
+    if (!AnswerFull(Files, Answer, I, F)) return Unreadable("cannot read the index " + Files.IndexHost());
+    Parts.Line(EntryRow(F));
+    if (!Files.EntryLines(F, Keep)) return Unreadable("cannot read the interrupt list " + Files.ListHost());
+    if (!Parts.End()) return Changed = true, LOOKUP_FAILED;
   }
-  if (!Answer.Full.empty() && !Answer.Rows.empty()) Lines.push_back("");
-  TFound Row;
+  if (!Answer.Full.empty() && !Answer.Rows.empty()) Parts.Line("");
   for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
-    if (!AnswerRow(Files, Answer, I, Row)) {
-      Changed = !Files.Unchanged();
-      Why = "cannot read the index " + Files.IndexHost();
-      return LOOKUP_FAILED;
-    }
-    Lines.push_back(EntryRow(Row));
+    if (!AnswerRow(Files, Answer, I, F)) return Unreadable("cannot read the index " + Files.IndexHost());
+    Parts.Line(EntryRow(F));
+    if (!Parts.End()) return Changed = true, LOOKUP_FAILED;
   }
   if (!CompanionLines.empty() && (!Answer.Full.empty() || !Answer.Rows.empty()) && Q.Show == SHOW_ALL_FULL)
-    Lines.push_back("");
-  Lines.insert(Lines.end(), CompanionLines.begin(), CompanionLines.end());
+    Parts.Line("");
+  for (const std::string &L : CompanionLines) Parts.Line(L);
+  if (!Parts.End()) return Changed = true, LOOKUP_FAILED;
   Changed = !Files.Unchanged();
   return LOOKUP_FOUND;
 }
@@ -84,26 +128,44 @@ TLookupStatus ReadAnswer(const TQuery &Q, const char *ListName, const char *Inde
 }  // namespace
 
 TLookupStatus AnswerQuery(const TQuery &Q, const char *ListName, const char *IndexName,
-                          const std::function<void(const std::string &)> &Line, std::string &Why) {
-  std::vector<std::string> Lines;
+                          const std::function<void(const std::string &)> &Line, std::string &Why,
+                          std::size_t HeldBytes) {
   if (!Q.Companion.empty()) {
     // Read from the list as it is now, whole, by the companion reader.
+    std::vector<std::string> Lines;
     TLookupStatus S = FindCompanion(Q.Companion, Q.Filter, Q.Show, Lines, Why);
     if (S != LOOKUP_FOUND) return S == LOOKUP_NOTHING ? S : LOOKUP_FAILED;
-  } else {
-    // The answer is read whole from one version of the list before any of
-    // it is handed on; a list changed while it was read is read again.
-    bool Changed = true;
-    for (int Try = 0; Try < 3 && Changed; ++Try) {
-      Lines.clear();
-      TLookupStatus S = ReadAnswer(Q, ListName, IndexName, Lines, Why, Changed);
-      if (!Changed && S != LOOKUP_FOUND) return S;
-    }
-    if (Changed) {
-      Why = CHANGED;
+    for (const std::string &L : Lines) Line(L);
+    return LOOKUP_FOUND;
+  }
+  // The answer is read whole from one version of the list before any of it
+  // is handed on; a list changed while it was read is read again. A long
+  // one is not held: its parts are read again, each handed on once it is
+  // seen to be what the first reading verified.
+  for (int Try = 0; Try < 3; ++Try) {
+    TIntListFiles Files;
+    if (!Files.Open(ListName, IndexName, Why)) {
+      if (Why == CHANGED) continue;
       return LOOKUP_FAILED;
     }
+    TParts Parts(HeldBytes);
+    TAnswer Answer;
+    bool Changed = false;
+    TLookupStatus S = ReadAnswer(Q, Files, Answer, false, Parts, Why, Changed);
+    if (Changed) continue;
+    if (S != LOOKUP_FOUND) return S;
+    if (Parts.WasHeld()) {
+      for (const std::string &L : Parts.Held) Line(L);
+      return LOOKUP_FOUND;
+    }
+    Parts.Held.clear();
+    Parts.Held.shrink_to_fit();
+    // The second reading takes the entries the first one chose and verified.
+    Parts.Again(&Line);
+    S = ReadAnswer(Q, Files, Answer, true, Parts, Why, Changed);
+    if (S != LOOKUP_FOUND || Changed) break;
+    return LOOKUP_FOUND;
   }
-  for (const std::string &L : Lines) Line(L);
-  return LOOKUP_FOUND;
+  Why = CHANGED;
+  return LOOKUP_FAILED;
 }

@@ -22,10 +22,16 @@ struct TQuery {
 
 // Hands the lines of Q's answer to Line, in order, every line from one
 // version of the list (a list that changes while it is read is read
-// again; CHANGED when it keeps changing). LOOKUP_NOTHING and
-// LOOKUP_FAILED with Why, the message as the terminal shows it; Line has
-// then been handed nothing.
+// again; CHANGED when it keeps changing). Nothing is handed on before the
+// whole answer is verified. LOOKUP_NOTHING and LOOKUP_FAILED with Why, the
+// message as the terminal shows it; Line has then been handed nothing, but
+// for an answer too long to hold (megabytes): it is read a second time to
+// be handed on, and a list changed in place between the two readings ends
+// it with CHANGED after the verified part before the change.
+// HeldBytes: the size of the longest answer held.
+const std::size_t ANSWER_HELD_BYTES = 4u << 20;
 TLookupStatus AnswerQuery(const TQuery &Q, const char *ListName, const char *IndexName,
-                          const std::function<void(const std::string &)> &Line, std::string &Why);
+                          const std::function<void(const std::string &)> &Line, std::string &Why,
+                          std::size_t HeldBytes = ANSWER_HELD_BYTES);
 
 #endif

@@ -359,15 +359,20 @@ TLookupStatus TryAnswer(TContext &C, const TJsonQuery &Q, const char *ListName, 
       }
       if (S == LOOKUP_STALE || S == LOOKUP_FAILED) return S;
       const char *Listed = Q.Search.empty() ? "listed" : "search";
+      TFound Full;
       for (std::size_t I = 0; I < Answer.Full.size(); ++I) {
         std::vector<std::string> Body;
-        if (!Files.EntryLines(Answer.Full[I], [&Body](const std::string &L) { Body.push_back(L); })) {
+        if (!AnswerFull(Files, Answer, I, Full)) {
+          Why = "cannot read the index " + Files.IndexHost();
+          return LOOKUP_FAILED;
+        }
+        if (!Files.EntryLines(Full, [&Body](const std::string &L) { Body.push_back(L); })) {
           if (!Files.Unchanged()) return Changed(Why);
           Why = "cannot read the interrupt list " + Files.ListHost();
           return LOOKUP_FAILED;
         }
         const char *Reason = I < Answer.FullWhy.size() ? ReasonName(Answer.FullWhy[I]) : Listed;
-        if (!InterruptEntry(C, Answer.Full[I], true, Reason, &Body, Entries)) return Changed(Why);
+        if (!InterruptEntry(C, Full, true, Reason, &Body, Entries)) return Changed(Why);
       }
       TFound Row;
       for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {

@@ -188,7 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     return 0;
   }
   if (Answer.Full.empty() && Answer.Rows.empty()) std::abort();
-  for (const TFound &F : Answer.Full) {
+  TFound F;
+  for (std::size_t I = 0; I < Answer.Full.size(); ++I) {
+    if (!AnswerFull(Files, Answer, I, F)) std::abort();
     if (!Filter.Accepts(F.Entry)) std::abort();
     CheckShown(F.Key, F.Entry, IsRef ? &Ref : nullptr, List);
     Count(EntryRow(F));

@@ -16,10 +16,12 @@
 //   TLookupStatus S = FindEntries(Files, &Ref, TFilter(), SHOW_BY_RULE, Answer, Why);
 //   // LOOKUP_FOUND: Answer.Full are shown in full, Answer.Rows as rows;
 //   // LOOKUP_NOTHING: no entry; LOOKUP_STALE / LOOKUP_FAILED: Why tells.
-//   for (const TFound &F : Answer.Full) {
-//     std::string Row = EntryRow(F);                   // the summary row
-//     Files.EntryLines(F, [](const std::string &Line) { ... });  // its lines
-//   }
+//   TFound F;
+//   for (std::size_t I = 0; I < Answer.Full.size(); ++I)
+//     if (AnswerFull(Files, Answer, I, F)) {
+//       std::string Row = EntryRow(F);                   // the summary row
+//       Files.EntryLines(F, [](const std::string &Line) { ... });  // its lines
+//     }
 //   TFound R;
 //   for (std::size_t I = 0; I < Answer.Rows.size(); ++I)
 //     if (AnswerRow(Files, Answer, I, R)) ... EntryRow(R) ...
@@ -247,14 +249,17 @@ class TIntListFiles {
   std::string ListHostName, IndexHostName;
 };
 
-// The entries that answer a reference, every one verified against the list.
-// Full: the entries shown in full, with their separator line and title
-// start. Rows: the record numbers of the entries shown as rows, in index
-// order (read them back with AnswerRow).
+// The entries that answer a reference, every one verified against the list:
+// their record numbers, in index order, Full those shown in full (read
+// them back with AnswerFull), Rows those shown as rows (AnswerRow). Small
+// for any answer: a few bytes an entry.
 struct TAnswer {
-  std::vector<TFound> Full;
+  std::vector<int32> Full;
+  std::vector<long> FullTitle;  // where the title line of each of Full starts
   std::vector<int32> Rows;
-  std::vector<std::pair<int32, std::string>> RowSeparators;  // where the record does not tell all of the key
+  // The key columns of the separator lines where the record does not tell
+  // all of the key, by record number (ascending).
+  std::vector<std::pair<int32, std::string>> Separators;
   // Why each of Full and of Rows is in the answer (ChooseAnswer's reason),
   // when a reference asked; empty for -l and -s.
   std::vector<TReason> FullWhy, RowWhy;
@@ -267,6 +272,11 @@ struct TAnswer {
 // its own place, the rest by the walk).
 TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
                           TAnswer &Answer, std::string &Why);
+
+// Entry I of Answer's Full, read back from the index: Found gets the
+// record, the key and the start of its title line (for EntryLines); its
+// Separator holds the columns of the key only.
+bool AnswerFull(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found);
 
 // Row I of Answer, read back from the index: Found gets the record and the
 // key; its Separator holds the columns of the key only, TitleStart is -1.

@@ -662,12 +662,37 @@ namespace {
 
 // Keeps Found as a row of Answer: its number, and its separator's key
 // columns when the record does not tell them.
-void KeepRow(TAnswer &Answer, const TFound &Found) {
+// Keeps the separator columns of Found where its record does not tell them.
+void KeepSeparator(TAnswer &Answer, const TFound &Found) {
   char Columns[SEPARATOR_END + 1];
   SeparatorOf(Found.Entry, Columns);
   if (std::strncmp(Columns, Found.Separator, SEPARATOR_END) != 0)
-    Answer.RowSeparators.push_back({Found.Number, KeyColumns(Found.Separator)});
+    Answer.Separators.push_back({Found.Number, KeyColumns(Found.Separator)});
+}
+
+void KeepRow(TAnswer &Answer, const TFound &Found) {
+  KeepSeparator(Answer, Found);
   Answer.Rows.push_back(Found.Number);
+}
+
+void KeepFull(TAnswer &Answer, const TFound &Found) {
+  KeepSeparator(Answer, Found);
+  Answer.Full.push_back(Found.Number);
+  Answer.FullTitle.push_back(Found.TitleStart);
+}
+
+// Record N of an answer read back: its record, its key from the columns
+// the record tells or those kept for it.
+bool ReadBack(TIntListFiles &Files, const TAnswer &Answer, int32 N, TFound &Found) {
+  if (!Files.Record(N, Found.Entry)) return false;
+  Found.Number = N;
+  SeparatorOf(Found.Entry, Found.Separator);
+  auto Other = std::lower_bound(Answer.Separators.begin(), Answer.Separators.end(), N,
+                                [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
+  if (Other != Answer.Separators.end() && Other->first == N)
+    std::memcpy(Found.Separator, Other->second.c_str(), Other->second.size() + 1);
+  if (!TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
+  return true;
 }
 
 }  // namespace
@@ -694,10 +719,8 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
       if (!Filter.Accepts(Entry)) continue;
       Found.Number = N;
       Found.Entry = Entry;
-      Found.Key = TEntryKey();
       if (Show == SHOW_ALL_FULL) {
-        TakeEntryKey(Found.Separator, Found.Key);
-        Answer.Full.push_back(Found);
+        KeepFull(Answer, Found);
       } else {
         KeepRow(Answer, Found);
       }
@@ -710,25 +733,28 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
   // The records of the interrupt, and how they answer. What a record tells
   // of its key is enough, but for an AL without an AH: its separator line
   // is read for that.
-  std::vector<TCandidate> Candidates;
   std::vector<int32> Numbers;
-  for (int32 N = 0; N < Files.Count(); ++N) {
-    if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
-    if (Entry.IntNo != Ref->Key.IntNo || !Filter.Accepts(Entry)) continue;
-    bool Sure = true;
-    TEntryKey Key = RecordKey(Entry, Sure);
-    if (!Sure) {
-      TListCheck C = Files.Verify(N, Entry, Found);
-      if (C != LIST_MATCHES) return Failed(C);
-      Key = Found.Key;
-    }
-    TMatch M = MatchKey(*Ref, Key);
-    if (M == MATCH_NONE) continue;
-    Candidates.push_back(
-        {Numbers.size(), M, !Ref->Qualifier.empty() && TextHolds(EntryTitleText(Entry).c_str(), Ref->Qualifier)});
-    Numbers.push_back(N);
+  std::vector<TChoice> Choices;
+  {
+    std::vector<TCandidate> Candidates;  // gone once the choice is made: an answer can hold most of the list
+    for (int32 N = 0; N < Files.Count(); ++N) {
+      if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+      if (Entry.IntNo != Ref->Key.IntNo || !Filter.Accepts(Entry)) continue;
+      bool Sure = true;
+      TEntryKey Key = RecordKey(Entry, Sure);
+      if (!Sure) {
+        TListCheck C = Files.Verify(N, Entry, Found);
+        if (C != LIST_MATCHES) return Failed(C);
+        Key = Found.Key;
+      }
+      TMatch M = MatchKey(*Ref, Key);
+      if (M == MATCH_NONE) continue;
+      Candidates.push_back(
+          {Numbers.size(), M, !Ref->Qualifier.empty() && TextHolds(EntryTitleText(Entry).c_str(), Ref->Qualifier)});
+      Numbers.push_back(N);
   }
-  std::vector<TChoice> Choices = ChooseAnswer(Candidates, !Ref->Qualifier.empty(), Show);
+    Choices = ChooseAnswer(Candidates, !Ref->Qualifier.empty(), Show);
+  }
   if (Choices.empty()) return LOOKUP_NOTHING;
   // Every record used is verified before anything is shown, in index order
   // (the order of the choices).
@@ -739,8 +765,7 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
     TListCheck C = Verifier.Check(N, Entry, Found);
     if (C != LIST_MATCHES) return Failed(C);
     if (Choice.Full) {
-      TakeEntryKey(Found.Separator, Found.Key);
-      Answer.Full.push_back(Found);
+      KeepFull(Answer, Found);
       Answer.FullWhy.push_back(Choice.Why);
     } else {
       KeepRow(Answer, Found);
@@ -750,18 +775,15 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
   return LOOKUP_FOUND;
 }
 
+bool AnswerFull(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found) {
+  if (I >= Answer.Full.size() || !ReadBack(Files, Answer, Answer.Full[I], Found)) return false;
+  Found.TitleStart = Answer.FullTitle[I];
+  return true;
+}
+
 bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found) {
-  if (I >= Answer.Rows.size()) return false;
-  int32 N = Answer.Rows[I];
-  if (!Files.Record(N, Found.Entry)) return false;
-  Found.Number = N;
+  if (I >= Answer.Rows.size() || !ReadBack(Files, Answer, Answer.Rows[I], Found)) return false;
   Found.TitleStart = -1;
-  SeparatorOf(Found.Entry, Found.Separator);
-  auto Other = std::lower_bound(Answer.RowSeparators.begin(), Answer.RowSeparators.end(), N,
-                                [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
-  if (Other != Answer.RowSeparators.end() && Other->first == N)
-    std::memcpy(Found.Separator, Other->second.c_str(), Other->second.size() + 1);
-  if (!TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
   return true;
 }
 
@@ -794,31 +816,28 @@ std::string CutForMessage(const std::string &Text, std::size_t Max) {
 }
 
 std::vector<TChoice> ChooseAnswer(const std::vector<TCandidate> &Candidates, bool Qualified, TShow Show) {
-  auto HasExact = [](const std::vector<TCandidate> &List) {
-    return std::any_of(List.begin(), List.end(), [](const TCandidate &C) { return C.Match == MATCH_EXACT; });
-  };
+  // No copies of the candidates: an answer can hold most of a long list.
   // What the reference covers: the exact matches and those with more
   // registers; without an exact match, every match.
-  bool AnyExact = HasExact(Candidates);
-  std::vector<TCandidate> Covered;
-  for (const TCandidate &C : Candidates)
-    if (C.Match == MATCH_EXACT || C.Match == MATCH_MORE || (!AnyExact && C.Match == MATCH_INEXACT))
-      Covered.push_back(C);
-
+  bool AnyExact = std::any_of(Candidates.begin(), Candidates.end(),
+                              [](const TCandidate &C) { return C.Match == MATCH_EXACT; });
+  auto Covered = [AnyExact](const TCandidate &C) {
+    return C.Match == MATCH_EXACT || C.Match == MATCH_MORE || (!AnyExact && C.Match == MATCH_INEXACT);
+  };
   // A qualifier chooses first: the covered entries whose title holds it.
-  bool ByQualifier = false;
-  if (Qualified) {
-    std::vector<TCandidate> Holding;
-    for (const TCandidate &C : Covered)
-      if (C.Holds) Holding.push_back(C);
-    ByQualifier = !Holding.empty();
-    if (ByQualifier) Covered.swap(Holding);
-  }
+  bool ByQualifier = Qualified && std::any_of(Candidates.begin(), Candidates.end(),
+                                              [&](const TCandidate &C) { return Covered(C) && C.Holds; });
+  auto Chosen = [&](const TCandidate &C) { return Covered(C) && (!ByQualifier || C.Holds); };
   // The exact ones in full; without one, a single entry in full. The
   // candidates come in list order, and so do the choices.
-  bool Exact = HasExact(Covered), Single = Covered.size() == 1;
+  std::size_t Count = static_cast<std::size_t>(std::count_if(Candidates.begin(), Candidates.end(), Chosen));
+  bool Exact = std::any_of(Candidates.begin(), Candidates.end(),
+                           [&](const TCandidate &C) { return Chosen(C) && C.Match == MATCH_EXACT; });
+  bool Single = Count == 1;
   std::vector<TChoice> Choices;
-  for (const TCandidate &C : Covered) {
+  Choices.reserve(Count);
+  for (const TCandidate &C : Candidates) {
+    if (!Chosen(C)) continue;
     bool Full = Exact ? C.Match == MATCH_EXACT : Single;
     TReason Why = !Full ? REASON_COVERED : ByQualifier ? REASON_QUALIFIER : Exact ? REASON_EXACT : REASON_ONLY;
     Choices.push_back({C.Item, Show == SHOW_BY_RULE ? Full : Show == SHOW_ALL_FULL, Why});

@@ -100,7 +100,9 @@ TEST(Agreement, TheTerminalAndTheSiteLeadToOneEntry) {
     TLookupStatus S = FindEntries(Files, &Ref, TFilter(), SHOW_BY_RULE, Answer, Why);
     long Terminal = -1;
     if (S == LOOKUP_FOUND && !Answer.Full.empty()) {
-      Terminal = Answer.Full.front().Entry.Position;
+      TFound Full;
+      ASSERT_TRUE(AnswerFull(Files, Answer, 0, Full));
+      Terminal = Full.Entry.Position;
     } else if (S == LOOKUP_FOUND) {
       TFound Row;
       ASSERT_TRUE(AnswerRow(Files, Answer, 0, Row));
