@@ -1,5 +1,6 @@
 #include "ANSWER.H"
 
+#include <functional>
 #include <vector>
 
 #include "TOOLBOX/INTLIST/COMPANIONLOOKUP.H"
@@ -14,8 +15,7 @@ class TParts {
  public:
   explicit TParts(std::size_t HeldBytes) : Limit(HeldBytes) {}
   void Line(const std::string &L) {
-    for (unsigned char C : L) Hash = (Hash ^ C) * 1099511628211ull;
-    Hash = (Hash ^ '\n') * 1099511628211ull;
+    Hash = (Hash ^ std::hash<std::string>()(L)) * 1099511628211ull;
     Part.push_back(L);
   }
   // The end of a part: false in the second reading when it is not what it was.
