@@ -232,6 +232,18 @@ class TIntListFiles {
   // there is no such table; ReadFailed tells a failing read.
   bool TableLines(long Number, const std::function<void(const std::string &)> &Line, bool *ReadFailed = nullptr);
 
+  // Where things stand in the list as stored, for answers that tell it.
+  // The start of the line that holds byte At; -1 when it cannot be read.
+  long LineStart(long At) { return LineStartOfRaw(At); }
+  // The number (from 1) of the line that holds byte At, for each of At (in
+  // any order), from one reading of the list up to the last of them. False
+  // on a read failure.
+  bool LineNumbers(const std::vector<long> &At, std::vector<long> &Numbers);
+  // Where the first marker "(Table nnnnn)" of each of Numbers stands, -1
+  // for one not found before the end of the text, from one reading of the
+  // list up to the last found. False on a read failure.
+  bool TableMarkers(const std::vector<long> &Numbers, std::vector<long> &At);
+
   // The host names, for messages.
   const std::string &ListHost() const { return ListHostName; }
   const std::string &IndexHost() const { return IndexHostName; }

@@ -530,49 +530,110 @@ bool TIntListFiles::EntryLines(const TFound &Found, const std::function<void(con
       [](const std::string &L, bool First) { return !First && IsSeparatorLine(L.c_str()); }, Line);
 }
 
+namespace {
+
+// The line ends in Data[0, Size), eight bytes at a time: a byte that is
+// '\n' becomes zero under the exclusive or, and only a zero byte keeps
+// its high bit clear in the sum below.
+long long CountLineEnds(const char *Data, std::size_t Size) {
+  const unsigned long long Low7 = 0x7F7F7F7F7F7F7F7FULL, Ones = 0x0101010101010101ULL;
+  long long Count = 0;
+  std::size_t I = 0;
+  for (; I + 8 <= Size; I += 8) {
+    unsigned long long W;
+    std::memcpy(&W, Data + I, 8);
+    unsigned long long X = W ^ (Ones * '\n');
+    unsigned long long NotZero = ((X & Low7) + Low7) | X | Low7;
+    Count += static_cast<long long>((((~NotZero >> 7) & Ones) * Ones) >> 56);
+  }
+  for (; I < Size; ++I) Count += Data[I] == '\n';
+  return Count;
+}
+
+}  // namespace
+
+bool TIntListFiles::LineNumbers(const std::vector<long> &At, std::vector<long> &Numbers) {
+  Numbers.assign(At.size(), 0);
+  std::vector<std::size_t> Order(At.size());
+  for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = I;
+  std::sort(Order.begin(), Order.end(), [&At](std::size_t A, std::size_t B) { return At[A] < At[B]; });
+  if (StreamSeek(Raw, 0, 0) != 0) return false;
+  std::vector<char> Block(65536);
+  long BlockAt = 0;
+  long long Ends = 0;  // the line ends before BlockAt
+  std::size_t Next = 0;
+  while (Next < Order.size()) {
+    std::size_t N = StreamRead(Block.data(), Block.size(), Raw);
+    if (N == 0 && StreamError(Raw)) return false;
+    long BlockEnd = BlockAt + static_cast<long>(N);
+    std::size_t Counted = 0;
+    // The places in this block (or past the end of the list: its last line).
+    while (Next < Order.size() && (At[Order[Next]] < BlockEnd || N == 0)) {
+      std::size_t Upto = At[Order[Next]] < BlockAt ? 0 : std::min(N, static_cast<std::size_t>(At[Order[Next]] - BlockAt));
+      if (Upto > Counted) {
+        Ends += CountLineEnds(Block.data() + Counted, Upto - Counted);
+        Counted = Upto;
+      }
+      Numbers[Order[Next++]] = static_cast<long>(Ends + 1);
+    }
+    if (N == 0) break;
+    Ends += CountLineEnds(Block.data() + Counted, N - Counted);
+    BlockAt = BlockEnd;
+  }
+  return true;
+}
+
+bool TIntListFiles::TableMarkers(const std::vector<long> &Numbers, std::vector<long> &At) {
+  At.assign(Numbers.size(), -1);
+  std::size_t Left = Numbers.size();
+  const std::size_t MarkerLen = std::strlen(INTLIST_TABLE_MARKER) + INTLIST_TABLE_DIGITS + 1;
+  if (Left == 0) return true;
+  if (StreamSeek(Raw, 0, 0) != 0) return false;
+  // Markers are looked for in blocks that overlap by a marker's length.
+  std::vector<char> Block(65536);
+  long BlockAt = 0;
+  std::size_t Kept = 0;
+  for (;;) {
+    std::size_t N = StreamRead(Block.data() + Kept, Block.size() - Kept, Raw);
+    if (N == 0) return !StreamError(Raw);
+    std::size_t Have = Kept + N;
+    const char *Data = Block.data();
+    // The end of the text ends the search there.
+    const char *Eof = static_cast<const char *>(std::memchr(Data, '\x1A', Have));
+    std::size_t Seen = Eof != nullptr ? static_cast<std::size_t>(Eof - Data) : Have;
+    // Each marker's '(' by memchr, then the rest of it.
+    for (const char *P = Data; (P = static_cast<const char *>(std::memchr(P, '(', Seen - static_cast<std::size_t>(P - Data)))) != nullptr; ++P) {
+      if (static_cast<std::size_t>(Data + Seen - P) < MarkerLen) break;
+      if (std::memcmp(P, INTLIST_TABLE_MARKER, std::strlen(INTLIST_TABLE_MARKER)) != 0 ||
+          P[MarkerLen - 1] != ')' || !std::all_of(P + MarkerLen - 1 - INTLIST_TABLE_DIGITS, P + MarkerLen - 1, [](char C) { return C >= '0' && C <= '9'; }))
+        continue;
+      long Number = std::strtol(std::string(P + MarkerLen - 1 - INTLIST_TABLE_DIGITS, INTLIST_TABLE_DIGITS).c_str(), nullptr, 10);
+      for (std::size_t I = 0; I < Numbers.size(); ++I)
+        if (Numbers[I] == Number && At[I] < 0) {
+          At[I] = BlockAt + static_cast<long>(P - Data);
+          --Left;
+        }
+      if (Left == 0) return true;
+    }
+    if (Eof != nullptr) return true;
+    Kept = std::min(Have, MarkerLen - 1);
+    std::memmove(Block.data(), Block.data() + Have - Kept, Kept);
+    BlockAt += static_cast<long>(Have - Kept);
+  }
+}
+
 bool TIntListFiles::TableLines(long Number, const std::function<void(const std::string &)> &Line,
                                bool *ReadFailed) {
   bool Failed = false;
   if (ReadFailed == nullptr) ReadFailed = &Failed;
   *ReadFailed = false;
-  char Marker[32];
-  std::snprintf(Marker, sizeof Marker, "%s%0*ld)", INTLIST_TABLE_MARKER, static_cast<int>(INTLIST_TABLE_DIGITS),
-                Number);
-  std::size_t MarkerLen = std::strlen(Marker);
-  // Look for the marker in blocks that overlap by its length.
-  if (StreamSeek(Raw, 0, 0) != 0) {
+  std::vector<long> Markers;
+  if (!TableMarkers({Number}, Markers)) {
     *ReadFailed = true;
     return false;
   }
-  std::vector<char> Block(65536);
-  long BlockAt = 0;
-  std::size_t Kept = 0;
-  long Hit = -1;
-  for (;;) {
-    std::size_t N = StreamRead(Block.data() + Kept, Block.size() - Kept, Raw);
-    if (N == 0) {
-      if (StreamError(Raw)) *ReadFailed = true;
-      return false;
-    }
-    std::size_t Have = Kept + N;
-    // The marker's '(' by memchr, then the rest of it.
-    const char *Data = Block.data();
-    const char *At = nullptr;
-    for (const char *P = Data; (P = static_cast<const char *>(std::memchr(P, '(', Have - static_cast<std::size_t>(P - Data)))) != nullptr; ++P)
-      if (static_cast<std::size_t>(Data + Have - P) >= MarkerLen && std::memcmp(P, Marker, MarkerLen) == 0) {
-        At = P;
-        break;
-      }
-    std::size_t Seen = At != nullptr ? static_cast<std::size_t>(At - Data) : Have;
-    if (std::memchr(Data, '\x1A', Seen) != nullptr) return false;  // the end of the text
-    if (At != nullptr) {
-      Hit = BlockAt + static_cast<long>(Seen);
-      break;
-    }
-    Kept = std::min(Have, MarkerLen - 1);
-    std::memmove(Block.data(), Block.data() + Have - Kept, Kept);
-    BlockAt += static_cast<long>(Have - Kept);
-  }
+  long Hit = Markers[0];
+  if (Hit < 0) return false;
   long Start = LineStartOfRaw(Hit);
   if (Start < 0) {
     *ReadFailed = true;

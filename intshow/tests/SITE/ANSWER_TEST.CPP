@@ -2,6 +2,7 @@
 // the same lines as an answer held whole, and a list changed in place
 // between the two readings ends it without a line of the change.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,48 @@ TEST_F(TLongAnswer, AListChangedInPlaceBetweenTheReadingsHandsOnNothingOfTheChan
   ASSERT_LT(Lines.size(), Whole.size());
   for (std::size_t I = 0; I < Lines.size(); ++I) EXPECT_EQ(Lines[I], Whole[I]) << "line " << I;
   for (const std::string &L : Lines) EXPECT_EQ(L.find("CHANGED!"), std::string::npos) << L;
+}
+
+// Line numbers and table markers from one reading of the list, checked
+// against the text itself: CRLF lines, a marker across the reader's block
+// boundary, places past the end, a marker after the end of the text.
+TEST(ListPlaces, LineNumbersAndTableMarkersAsTheTextHasThem) {
+  TListRoot Root("places");
+  std::string L = "The list\r\n--------D-2100------------------------------\r\nINT 21 - DOS 1+ - TERMINATE PROGRAM\r\n";
+  while (L.size() < 65536 - 9) L += "filler line of the list\r\n";
+  L.resize(65536 - 9, 'x');
+  L += "(Table 01001)\r\n";  // across the first 65,536 bytes
+  for (int N = 0; N < 3000; ++N) L += "more\r\n";
+  L += "--------D-2101------------------------------\r\nINT 21 - DOS 1+ - READ CHARACTER\r\n(Table 01002)\r\n";
+  std::size_t TextEnd = L.size();
+  L += "\x1A(Table 01003)\r\n";
+  Root.Put("INTERRUP.LST", L);
+  ASSERT_EQ(Root.Run(INTSCAN_PATH, {}).ExitCode, 0);
+  TIntListFiles Files;
+  std::string Why;
+  ASSERT_TRUE(Files.Open((Root.Lists() + "/interrup.lst").c_str(), (Root.Lists() + "/interrup.idx").c_str(), Why))
+      << Why;
+
+  std::vector<long> At = {static_cast<long>(L.size()) + 100, 0, 65535, 65536, 10, 9, static_cast<long>(TextEnd) - 3,
+                          65528, 1, static_cast<long>(L.size()) - 1};
+  std::vector<long> Numbers;
+  ASSERT_TRUE(Files.LineNumbers(At, Numbers));
+  ASSERT_EQ(Numbers.size(), At.size());
+  for (std::size_t I = 0; I < At.size(); ++I) {
+    std::size_t Upto = std::min(L.size(), static_cast<std::size_t>(At[I]));
+    EXPECT_EQ(Numbers[I], 1 + std::count(L.begin(), L.begin() + static_cast<long>(Upto), '\n')) << "byte " << At[I];
+  }
+  EXPECT_EQ(Files.LineStart(65536 - 9 + 3), static_cast<long>(L.rfind("\n", 65536 - 10) + 1));
+
+  std::vector<long> Markers;
+  ASSERT_TRUE(Files.TableMarkers({1002, 1001, 1003, 7, 1001}, Markers));
+  std::vector<long> Expected = {static_cast<long>(L.find("(Table 01002)")), 65536 - 9, -1, -1, 65536 - 9};
+  EXPECT_EQ(Markers, Expected);
+  // The table across the block boundary is the one the text answer shows.
+  std::vector<std::string> Lines;
+  ASSERT_TRUE(Files.TableLines(1001, [&Lines](const std::string &Line) { Lines.push_back(Line); }));
+  ASSERT_FALSE(Lines.empty());
+  EXPECT_NE(Lines[0].find("(Table 01001)"), std::string::npos);
 }
 
 }  // namespace
