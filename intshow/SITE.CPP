@@ -110,18 +110,24 @@ bool Relative(const std::string &Item) {
 
 }  // namespace
 
+bool InterruptReferenceText(const std::string &Item, int IntNo, std::string &Text) {
+  Text = Item;
+  if (Text.compare(0, 4, "INT ") == 0 || Text.compare(0, 4, "int ") == 0) return true;
+  // A relative item takes the interrupt of the entry it stands in.
+  if (IntNo < 0 || IntNo > 255 || !Relative(Item)) return false;
+  char Head[16];
+  std::snprintf(Head, sizeof Head, "INT %02X/", IntNo);
+  Text = Head + Item;
+  return true;
+}
+
 bool TInterruptResolver::Resolve(const TSiteLists &Lists, const TSiteContext &Where, const std::string &Reference,
                                  TSiteTarget &Target) const {
-  std::string Text = Reference;
-  if (Text.compare(0, 4, "INT ") != 0 && Text.compare(0, 4, "int ") != 0) {
-    // A relative item takes the interrupt of the entry it stands in.
-    if (Where.List != SITE_INTERRUPTS || !Relative(Text) || Where.Section >= Lists.InterruptKeys.size()) return false;
-    int IntNo = Lists.InterruptKeys[Where.Section].IntNo;
-    if (IntNo < 0) return false;
-    char Head[16];
-    std::snprintf(Head, sizeof Head, "INT %02X/", IntNo);
-    Text = Head + Text;
-  }
+  int IntNo = Where.List == SITE_INTERRUPTS && Where.Section < Lists.InterruptKeys.size()
+                  ? Lists.InterruptKeys[Where.Section].IntNo
+                  : -1;
+  std::string Text;
+  if (!InterruptReferenceText(Reference, IntNo, Text)) return false;
   if (Answered != &Lists) {
     Answers.clear();
     Answered = &Lists;
@@ -353,7 +359,7 @@ class TLayout {
     std::string Try = Id;
     if (U.count(Try) != 0) {
       int &N = NextSuffix[Page].emplace(Id, 2).first->second;
-      for (Try = Id + "-" + std::to_string(N); U.count(Try) != 0; Try = Id + "-" + std::to_string(N)) ++N;
+      for (Try = NthId(Id, N - 1); U.count(Try) != 0; Try = NthId(Id, N - 1)) ++N;
       ++N;
     }
     U.insert(Try);
@@ -402,13 +408,9 @@ void TLayout::Place(int List) {
         Page = "int" + Lower(Hex2(IntNo)) + ".html";
         PageFor(Page, "INT " + Hex2(IntNo), List);
         Page = PartOf(Page, "INT " + Hex2(IntNo), List, Ordinal[IntNo]++, Lists.EntriesOf[IntNo].size());
-        // Its id from the key's columns; a separator line too short to
-        // hold them gives the entry the id of its section.
-        Id = Sep.size() > SEPARATOR_INTNO ? IdFrom(Sep.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO)) : "";
+        Id = InterruptEntryId(Sep);
         if (Id.empty()) Id = "s" + std::to_string(N);
-        // The title line without "INT nn": its flag word and title.
-        std::string Rest = Title.compare(0, 4, "INT ") == 0 && Title.size() >= 6 ? Title.substr(6) : " - " + Title;
-        Heading = Key + Rest;
+        Heading = InterruptEntryHeading(Key, Title);
         SectionEntry[S][N] = true;
         ++IntCount[IntNo];
         CurrentPage = Page;
@@ -501,13 +503,21 @@ void TLayout::Group(TPage &P) {
   }
 }
 
+// The page of the Ordinal-th (from 0) of Count entries of the page Whole:
+// Whole, or the page of its part.
+std::string PartName(const std::string &Whole, std::size_t Ordinal, std::size_t Count, std::size_t &Part,
+                     std::size_t &Parts) {
+  if (Count <= SPLIT_ABOVE) return Whole;
+  Parts = (Count + PART_ENTRIES - 1) / PART_ENTRIES;
+  Part = std::min(Ordinal, Count - 1) * Parts / Count + 1;  // even parts
+  return Whole.substr(0, Whole.size() - 5) + "-" + std::to_string(Part) + ".html";
+}
+
 std::string TLayout::PartOf(const std::string &Whole, const std::string &Title, int List, std::size_t Ordinal,
                             std::size_t Count) {
-  if (Count <= SPLIT_ABOVE) return Whole;
-  std::size_t Parts = (Count + PART_ENTRIES - 1) / PART_ENTRIES;
-  std::size_t Part = std::min(Ordinal, Count - 1) * Parts / Count + 1;  // even parts
-  std::string Stem = Whole.substr(0, Whole.size() - 5);
-  std::string Page = Stem + "-" + std::to_string(Part) + ".html";
+  std::size_t Part = 0, Parts = 0;
+  std::string Page = PartName(Whole, Ordinal, Count, Part, Parts);
+  if (Page == Whole) return Whole;
   if (PageByFile.count(Page) == 0) {
     std::size_t W = PageFor(Whole, Title, List);
     std::size_t N = PageFor(Page, Title + ", part " + std::to_string(Part) + " of " + std::to_string(Parts), List);
@@ -575,6 +585,26 @@ void TRenderer::Emit(const std::string &Piece, std::size_t &Column, std::string 
 
 
 }  // namespace
+
+std::string InterruptEntryPage(int IntNo, std::size_t Ordinal, std::size_t Count) {
+  std::size_t Part = 0, Parts = 0;
+  return PartName("int" + Lower(Hex2(IntNo)) + ".html", Ordinal, Count, Part, Parts);
+}
+
+std::string InterruptEntryId(const std::string &Separator) {
+  // From the key's columns.
+  return Separator.size() > SEPARATOR_INTNO
+             ? IdFrom(Separator.substr(SEPARATOR_INTNO, SEPARATOR_END - SEPARATOR_INTNO))
+             : std::string();
+}
+
+std::string NthId(const std::string &Id, std::size_t N) { return N == 0 ? Id : Id + "-" + std::to_string(N + 1); }
+
+std::string InterruptEntryHeading(const std::string &Key, const std::string &TitleLine) {
+  // The title line without "INT nn": its flag word and title.
+  bool Int = TitleLine.compare(0, 4, "INT ") == 0 && TitleLine.size() >= 6;
+  return Key + (Int ? TitleLine.substr(6) : " - " + TitleLine);
+}
 
 // The items of a SeeAlso line: from Start to End (before the comma), the
 // item itself from Word to WordEnd, without the blanks around it.

@@ -139,6 +139,25 @@ class TResolverChain : public TSiteResolver {
 // line that opens no entry (a note).
 bool InterruptKey(const std::string &Separator, int &IntNo, std::string &Key);
 
+// Where the site places an interrupt list's entry, for those who name its
+// place without laying the site out:
+// the page of the Ordinal-th (from 0) of the Count entries of interrupt
+// IntNo: its page, or the part of it that holds the entry;
+std::string InterruptEntryPage(int IntNo, std::size_t Ordinal, std::size_t Count);
+// the id its separator line asks for ("" when the line is too short to
+// give one: the entry then has an id of its section's number);
+std::string InterruptEntryId(const std::string &Separator);
+// the id it gets when it is the N-th (from 0) on its page to ask for Id
+// (no other id of the page being of that form);
+std::string NthId(const std::string &Id, std::size_t N);
+// its heading: its key as KeyText writes it, then the flag word and title
+// of its title line.
+std::string InterruptEntryHeading(const std::string &Key, const std::string &TitleLine);
+// A SeeAlso item of an entry of interrupt IntNo as the reference it makes
+// into the interrupt list: "INT 21/AH=4Dh" for "AH=4Dh"; false for one that
+// names no interrupt.
+bool InterruptReferenceText(const std::string &Item, int IntNo, std::string &Text);
+
 // Writes the site into Dir (a host path; created when missing). One build of
 // a folder at a time (the lock file .DIR.intshow-lock beside it); the pages
 // are made whole in a folder beside Dir (.DIR.intshow-new), each stored on
