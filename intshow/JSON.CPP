@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -82,20 +84,27 @@ void SitePlace(const TContext &C, const TSiteTarget &Target, TJson &Into) {
   }
 }
 
-// Where a reference leads: the list, the entry or table, its place.
+// Where a reference leads: the list, the entry (its heading) or the table
+// (its number), its line, its place in the site (empty: none).
+TJson TargetOf(bool Table, const char *List, long long Line, const std::string &HeadingOrTable,
+               const std::string &Page, const std::string &Anchor) {
+  TJson J = TJson::Object();
+  J.Set("kind", TJson::Text(Table ? "table" : "entry"));
+  J.Set("list", TJson::Text(List));
+  J.Set("line", TJson::Number(Line));
+  J.Set(Table ? "table" : "heading", ::Text(HeadingOrTable));
+  J.Set("page", Page.empty() ? TJson::Null() : TJson::Text(Page));
+  J.Set("anchor", Page.empty() ? TJson::Null() : TJson::Text(Anchor));
+  return J;
+}
+
 TJson TargetJson(const TContext &C, const TSiteTarget &T) {
   const TListText &L = C.Lists.List(T.List);
-  TJson J = TJson::Object();
-  J.Set("kind", TJson::Text(T.Table ? "table" : "entry"));
-  J.Set("list", TJson::Text(ListFile(T.List)));
   std::size_t First = T.Table ? L.Tables[T.Index].FirstLine : L.Sections[T.Index].FirstLine;
-  J.Set("line", TJson::Number(static_cast<long long>(First) + 1));
-  if (T.Table)
-    J.Set("table", ::Text(L.Tables[T.Index].Number));
-  else
-    J.Set("heading", ::Text(C.Map->Heading(T.List, T.Index)));
-  SitePlace(C, T, J);
-  return J;
+  std::string Page, Id;
+  if (!C.Map->Place(T, Page, Id)) Page.clear();
+  return TargetOf(T.Table, ListFile(T.List), static_cast<long long>(First) + 1,
+                  T.Table ? L.Tables[T.Index].Number : C.Map->Heading(T.List, T.Index), Page, Id);
 }
 
 // The parts of an entry its section tells: where it stands, its tables,
@@ -108,26 +117,36 @@ void SectionParts(const TContext &C, int List, std::size_t S, TJson &E) {
   E.Set("offset", TJson::Number(static_cast<long long>(L.Lines[Sec.FirstLine].Start)));
 }
 
-void SectionLinks(const TContext &C, int List, std::size_t S, TJson &E) {
-  const TListText &L = C.Lists.List(List);
-  const TListSection &Sec = L.Sections[S];
+// The numbers of the tables of section S of L.
+TJson SectionTables(const TListText &L, std::size_t S) {
   TJson Tables = TJson::Array();
   for (const TListTable &T : L.Tables)
     if (T.Section == S) Tables.Push(::Text(T.Number));
-  E.Set("tables", std::move(Tables));
+  return Tables;
+}
+
+// The SeeAlso items of section S of L, each with what Target makes of it.
+TJson SectionSeeAlso(const TListText &L, std::size_t S, const std::function<TJson(const std::string &)> &Target) {
+  const TListSection &Sec = L.Sections[S];
   TJson See = TJson::Array();
   for (std::size_t N = Sec.FirstLine + 1; N < Sec.EndLine; ++N) {
-    std::string Line = L.Line(N);
-    for (const std::string &Item : SeeAlsoItems(Line)) {
+    for (const std::string &Item : SeeAlsoItems(L.Line(N))) {
       TJson I = TJson::Object();
       I.Set("text", ::Text(Item));
-      TSiteTarget Target;
-      TSiteContext Where{List, S};
-      I.Set("target", C.Resolver->Resolve(C.Lists, Where, Item, Target) ? TargetJson(C, Target) : TJson::Null());
+      I.Set("target", Target(Item));
       See.Push(std::move(I));
     }
   }
-  E.Set("see_also", std::move(See));
+  return See;
+}
+
+void SectionLinks(const TContext &C, int List, std::size_t S, TJson &E) {
+  const TListText &L = C.Lists.List(List);
+  E.Set("tables", SectionTables(L, S));
+  E.Set("see_also", SectionSeeAlso(L, S, [&](const std::string &Item) {
+    TSiteTarget Target;
+    return C.Resolver->Resolve(C.Lists, TSiteContext{List, S}, Item, Target) ? TargetJson(C, Target) : TJson::Null();
+  }));
   SitePlace(C, TSiteTarget{List, false, S}, E);
 }
 
@@ -156,12 +175,9 @@ std::size_t SectionOf(const TListText &L, const TFound &F) {
   return S;
 }
 
-bool InterruptEntry(const TContext &C, const TFound &F, bool Full, const char *Why,
-                    const std::vector<std::string> *Body, TJson &Entries) {
-  TJson E = TJson::Object();
-  std::size_t S = SectionOf(C.Lists.Interrupts, F);
-  if (S == std::string::npos) return false;
-  SectionParts(C, SITE_INTERRUPTS, S, E);
+// What an interrupt entry's record and lines tell, between its place
+// (list, line, offset) and its links (tables, SeeAlso, site place).
+void InterruptFields(const TFound &F, bool Full, const char *Why, const std::vector<std::string> *Body, TJson &E) {
   TJson Key = TJson::Object();
   Key.Set("text", ::Text(KeyText(F.Key)));
   Key.Set("interrupt", TJson::Number(F.Key.IntNo));
@@ -179,6 +195,15 @@ bool InterruptEntry(const TContext &C, const TFound &F, bool Full, const char *W
   if (Body != nullptr)
     for (const std::string &B : *Body) Lines.Push(::Text(B));
   E.Set("body", Body != nullptr ? std::move(Lines) : TJson::Null());
+}
+
+bool InterruptEntry(const TContext &C, const TFound &F, bool Full, const char *Why,
+                    const std::vector<std::string> *Body, TJson &Entries) {
+  TJson E = TJson::Object();
+  std::size_t S = SectionOf(C.Lists.Interrupts, F);
+  if (S == std::string::npos) return false;
+  SectionParts(C, SITE_INTERRUPTS, S, E);
+  InterruptFields(F, Full, Why, Body, E);
   SectionLinks(C, SITE_INTERRUPTS, S, E);
   Entries.Push(std::move(E));
   return true;
