@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -441,11 +442,348 @@ TLookupStatus TryAnswer(TContext &C, const TJsonQuery &Q, const char *ListName, 
   return LOOKUP_FOUND;
 }
 
+
+// ---- An interrupt reference answered without reading the lists whole.
+//
+// The entries come through the index as the text answer's do. Where each
+// stands, its tables, its SeeAlso targets and its place in the site come
+// from the entries' own lines and from one reading of the list up to the
+// last place asked for, by the rules the site lays itself out by. What this
+// cannot tell for sure that way (a SeeAlso item into a companion list, a
+// separator line too short for an id, a title line of dashes, a table
+// outside an entry) leaves the answer to the lists read whole.
+
+enum TFast { FAST_ANSWERED, FAST_UNSURE, FAST_CHANGED };
+
+class TIndexPlaces {
+ public:
+  explicit TIndexPlaces(TIntListFiles &F) : Files(F) {}
+
+  // An entry as the site reads it: its record verified, where its
+  // separator line starts, its lines from the title line on, its section
+  // (the separator line and those lines), its page and id.
+  struct TEntry {
+    TFound Found;
+    long SeparatorAt = -1;
+    std::vector<std::string> Lines;
+    TListText Section;
+    std::size_t S = 0;
+    std::string Page, Id;
+  };
+
+  bool Load() {
+    Records.resize(static_cast<std::size_t>(Files.Count()));
+    for (int32 N = 0; N < Files.Count(); ++N) {
+      if (!Files.Record(N, Records[static_cast<std::size_t>(N)])) return false;
+      Of[Records[static_cast<std::size_t>(N)].IntNo].push_back(N);
+    }
+    return true;
+  }
+  int32 Count() const { return static_cast<int32>(Records.size()); }
+  const TIntListIDX &Record(int32 N) const { return Records[static_cast<std::size_t>(N)]; }
+
+  // Entry N; null when it cannot be told for sure (or read).
+  const TEntry *Entry(int32 N) {
+    auto Known = Entries.find(N);
+    if (Known != Entries.end()) return Known->second.get();
+    std::unique_ptr<TEntry> E(new TEntry);
+    if (Files.Verify(N, Record(N), E->Found) != LIST_MATCHES || E->Found.TitleStart <= 0) return nullptr;
+    E->SeparatorAt = Files.LineStart(E->Found.TitleStart - 1);
+    if (E->SeparatorAt < 0 || !Files.EntryLines(E->Found, [&E](const std::string &L) { E->Lines.push_back(L); }))
+      return nullptr;
+    if (E->Lines.empty() || E->Lines[0].compare(0, 8, "--------") == 0) return nullptr;
+    std::string Text = std::string(E->Found.Separator) + "\n";
+    for (const std::string &L : E->Lines) Text += L + "\n";
+    E->Section.SetBytes(Text);
+    std::size_t Opened = 0;
+    for (std::size_t I = 0; I < E->Section.Sections.size(); ++I)
+      if (!E->Section.Sections[I].Preamble) {
+        E->S = I;
+        ++Opened;
+      }
+    if (Opened != 1 || E->Section.Sections[E->S].FirstLine != 0) return nullptr;
+    // Its page and id: its place among the entries of its interrupt.
+    int IntNo = Record(N).IntNo;
+    const std::vector<int32> &Mine = Of[IntNo];
+    std::size_t Ordinal = static_cast<std::size_t>(std::lower_bound(Mine.begin(), Mine.end(), N) - Mine.begin());
+    const std::vector<std::string> *IdsHere = IdsOf(IntNo);
+    if (IdsHere == nullptr || Ordinal >= Mine.size() || InterruptEntryId(E->Found.Separator) != Base[IntNo][Ordinal])
+      return nullptr;
+    E->Page = InterruptEntryPage(IntNo, Ordinal, Mine.size());
+    E->Id = (*IdsHere)[Ordinal];
+    return (Entries[N] = std::move(E)).get();
+  }
+
+  // The entry an interrupt reference leads to, by the rule of every
+  // answer; -1 for none. False when it cannot be told.
+  bool Resolve(const std::string &Text, int32 &Lead) {
+    Lead = -1;
+    TReference Ref;
+    if (!ParseReference(Text, Ref) || Ref.Kind != REF_INT || Ref.Key.IntNo < 0 || Ref.Key.IntNo > 255) return true;
+    const std::vector<int32> &Mine = Of[Ref.Key.IntNo];
+    std::vector<TCandidate> Candidates;
+    for (std::size_t I = 0; I < Mine.size(); ++I) {
+      TEntryKey Key;
+      if (!KeyOf(Mine[I], Key)) return false;
+      TMatch M = MatchKey(Ref, Key);
+      if (M == MATCH_NONE) continue;
+      bool Holds = !Ref.Qualifier.empty() && TextHolds(EntryTitleText(Record(Mine[I])).c_str(), Ref.Qualifier);
+      Candidates.push_back({I, M, Holds});
+    }
+    std::size_t L = LeadOf(ChooseAnswer(Candidates, !Ref.Qualifier.empty(), SHOW_BY_RULE));
+    if (L < Mine.size()) Lead = Mine[L];
+    return true;
+  }
+
+ private:
+  // The key of record N: the record's, or its separator line's where the
+  // record does not tell all of it.
+  bool KeyOf(int32 N, TEntryKey &Key) {
+    bool Sure = true;
+    Key = RecordKey(Record(N), Sure);
+    if (Sure) return true;
+    TFound Found;
+    if (Files.Verify(N, Record(N), Found) != LIST_MATCHES) return false;
+    Key = Found.Key;
+    return true;
+  }
+  // The ids of the entries of interrupt IntNo, in list order: each asks
+  // for the id of its key's columns, made unique on the page.
+  const std::vector<std::string> *IdsOf(int IntNo) {
+    if (Unsure[IntNo]) return nullptr;
+    if (!Ids[IntNo].empty() || Of[IntNo].empty()) return &Ids[IntNo];
+    Unsure[IntNo] = true;  // until every id is known
+    std::map<std::string, std::size_t> Asked;
+    for (int32 N : Of[IntNo]) {
+      char Columns[SEPARATOR_END + 1];
+      SeparatorOf(Record(N), Columns);
+      bool Sure = true;
+      RecordKey(Record(N), Sure);
+      TFound Found;
+      if (!Sure && Files.Verify(N, Record(N), Found) != LIST_MATCHES) return nullptr;
+      std::string Id = InterruptEntryId(Sure ? Columns : Found.Separator);
+      if (Id.empty()) return nullptr;  // the site numbers it by its section
+      Base[IntNo].push_back(Id);
+      Ids[IntNo].push_back(NthId(Id, Asked[Id]++));
+    }
+    Unsure[IntNo] = false;
+    return &Ids[IntNo];
+  }
+
+  TIntListFiles &Files;
+  std::vector<TIntListIDX> Records;
+  std::vector<int32> Of[256];
+  std::vector<std::string> Ids[256], Base[256];
+  bool Unsure[256] = {};
+  std::map<int32, std::unique_ptr<TEntry>> Entries;
+};
+
+// What a SeeAlso item of an entry of interrupt IntNo leads to.
+struct TItemTarget {
+  bool Sure = true;
+  int32 Entry = -1;    // an entry of the interrupt list
+  long Table = -1;     // or a table of it
+  int Companion = -1;  // or a reference into this companion list
+};
+
+TItemTarget ItemTarget(TIndexPlaces &Places, const std::string &Item, int IntNo) {
+  TItemTarget T;
+  // As the site's resolvers take them: a companion list's reference or
+  // table first, then a table of the interrupt list, then an interrupt.
+  int List = -1;
+  std::string Number;
+  TCompanionRef Companion;
+  if (ParseCompanionTable(Item, List, Number)) {
+    T.Companion = List;
+    return T;
+  }
+  if (ParseCompanionReference(Item, Companion)) {
+    T.Companion = Companion.Key.List;
+    return T;
+  }
+  TReference Ref;
+  if (!Item.empty() && Item[0] == '#' && ParseReference(Item, Ref) && Ref.Kind == REF_TABLE) {
+    T.Table = Ref.Table;
+    return T;
+  }
+  std::string Text;
+  if (InterruptReferenceText(Item, IntNo, Text)) T.Sure = Places.Resolve(Text, T.Entry);
+  return T;
+}
+
+// The most entries an answer from the index takes: for more, reading the
+// lists whole is the quicker way.
+const std::size_t FAST_ENTRIES = 256;
+
+TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::string &Why) {
+  TAnswer Answer;
+  if (FindEntries(Files, Q.Ref, Q.Filter, Q.Show, Answer, Why) != LOOKUP_FOUND) return FAST_UNSURE;
+  if (Answer.Full.size() + Answer.Rows.size() > FAST_ENTRIES) return FAST_UNSURE;
+  TIndexPlaces Places(Files);
+  if (!Places.Load()) return FAST_UNSURE;
+  // The entries of the answer, then everything their SeeAlso items lead to.
+  struct TShown {
+    int32 N;
+    bool Full;
+    const char *Why;
+  };
+  std::vector<TShown> Shown;
+  for (std::size_t I = 0; I < Answer.Full.size(); ++I)
+    Shown.push_back({Answer.Full[I], true, ReasonName(Answer.FullWhy[I])});
+  for (std::size_t I = 0; I < Answer.Rows.size(); ++I)
+    Shown.push_back({Answer.Rows[I], false, ReasonName(Answer.RowWhy[I])});
+  std::vector<int32> Targets;
+  std::vector<long> Tables;
+  bool Companions[COMPANION_COUNT] = {};
+  for (const TShown &Sh : Shown) {
+    const TIndexPlaces::TEntry *E = Places.Entry(Sh.N);
+    if (E == nullptr) return FAST_UNSURE;
+    bool Sure = true;
+    SectionSeeAlso(E->Section, E->S, [&](const std::string &Item) {
+      TItemTarget T = ItemTarget(Places, Item, E->Found.Key.IntNo);
+      Sure = Sure && T.Sure;
+      if (T.Entry >= 0) Targets.push_back(T.Entry);
+      if (T.Table >= 0) Tables.push_back(T.Table);
+      if (T.Companion >= 0) Companions[T.Companion] = true;
+      return TJson::Null();
+    });
+    if (!Sure) return FAST_UNSURE;
+  }
+  // The companion lists those items lead into, read whole and laid out as
+  // the site lays them out (their places do not depend on the interrupt
+  // list's).
+  TContext Beside;
+  for (int C = 0; C < COMPANION_COUNT; ++C)
+    if (Companions[C] && !LoadCompanionList(Beside.Lists, C, Why)) return FAST_UNSURE;
+  Beside.Map.reset(new TSiteMap(Beside.Lists));
+  Beside.Resolver = MakeSiteResolver();
+  for (int32 N : Targets)
+    if (Places.Entry(N) == nullptr) return FAST_UNSURE;
+  // A table: the entry whose section holds its first marker, which must be
+  // the table the site finds by that number.
+  std::sort(Tables.begin(), Tables.end());
+  Tables.erase(std::unique(Tables.begin(), Tables.end()), Tables.end());
+  std::vector<long> Markers;
+  if (!Files.TableMarkers(Tables, Markers)) return FAST_UNSURE;
+  struct TTablePlace {
+    int32 Entry = -1;
+    std::size_t Index = 0;  // in its entry's section
+  };
+  std::map<long, TTablePlace> TableAt;
+  for (std::size_t I = 0; I < Tables.size(); ++I) {
+    if (Markers[I] < 0) continue;  // no such table: the item leads nowhere
+    // The last entry whose record stands before the marker.
+    int32 Lo = 0, Hi = Places.Count();
+    while (Lo < Hi) {
+      int32 Mid = Lo + (Hi - Lo) / 2;
+      if (Places.Record(Mid).Position <= Markers[I]) Lo = Mid + 1;
+      else Hi = Mid;
+    }
+    if (Lo == 0) return FAST_UNSURE;
+    const TIndexPlaces::TEntry *E = Places.Entry(Lo - 1);
+    if (E == nullptr) return FAST_UNSURE;
+    char Number[16];
+    std::snprintf(Number, sizeof Number, "%05ld", Tables[I]);
+    std::size_t T = E->Section.FindTable(Number);
+    if (T == std::string::npos || E->Section.Tables[T].Section != E->S) return FAST_UNSURE;
+    TableAt[Tables[I]] = {Lo - 1, T};
+  }
+  // The lines of every place, from one reading of the list; a marker's
+  // line must be within its table as the site reads it.
+  std::vector<long> At;
+  for (const TShown &Sh : Shown) At.push_back(Places.Entry(Sh.N)->SeparatorAt);
+  for (int32 N : Targets) At.push_back(Places.Entry(N)->SeparatorAt);
+  for (std::size_t I = 0; I < Tables.size(); ++I)
+    if (Markers[I] >= 0) {
+      At.push_back(Places.Entry(TableAt[Tables[I]].Entry)->SeparatorAt);
+      At.push_back(Markers[I]);
+    }
+  std::vector<long> Lines;
+  if (!Files.LineNumbers(At, Lines)) return FAST_UNSURE;
+  std::map<long, long> LineOf;
+  for (std::size_t I = 0; I < At.size(); ++I) LineOf[At[I]] = Lines[I];
+  for (std::size_t I = 0; I < Tables.size(); ++I) {
+    if (Markers[I] < 0) continue;
+    const TTablePlace &P = TableAt[Tables[I]];
+    const TIndexPlaces::TEntry *E = Places.Entry(P.Entry);
+    long Line = LineOf[Markers[I]] - LineOf[E->SeparatorAt];
+    const TListTable &T = E->Section.Tables[P.Index];
+    if (Line < static_cast<long>(T.FirstLine) || Line >= static_cast<long>(T.EndLine)) return FAST_UNSURE;
+  }
+  if (!Files.Unchanged()) return FAST_CHANGED;
+
+  auto Target = [&](const std::string &Item, int IntNo) {
+    TItemTarget T = ItemTarget(Places, Item, IntNo);
+    if (T.Companion >= 0) {
+      TSiteTarget Into;
+      return Beside.Resolver->Resolve(Beside.Lists, TSiteContext{SITE_INTERRUPTS, 0}, Item, Into)
+                 ? TargetJson(Beside, Into)
+                 : TJson::Null();
+    }
+    if (T.Entry >= 0) {
+      const TIndexPlaces::TEntry *E = Places.Entry(T.Entry);
+      return TargetOf(false, INTLIST_LIST_FILE, LineOf[E->SeparatorAt],
+                      InterruptEntryHeading(KeyText(E->Found.Key), E->Lines[0]), E->Page, E->Id);
+    }
+    auto P = TableAt.find(T.Table);
+    if (T.Table < 0 || P == TableAt.end()) return TJson::Null();
+    const TIndexPlaces::TEntry *E = Places.Entry(P->second.Entry);
+    const TListTable &Table = E->Section.Tables[P->second.Index];
+    return TargetOf(true, INTLIST_LIST_FILE, LineOf[E->SeparatorAt] + static_cast<long long>(Table.FirstLine),
+                    Table.Number, E->Page, "T" + Table.Number);
+  };
+  TJson Entries = TJson::Array();
+  for (const TShown &Sh : Shown) {
+    const TIndexPlaces::TEntry *E = Places.Entry(Sh.N);
+    TFound F;
+    F.Number = Sh.N;
+    F.Entry = Places.Record(Sh.N);
+    F.Key = E->Found.Key;
+    std::memcpy(F.Separator, E->Found.Separator, sizeof F.Separator);
+    TJson J = TJson::Object();
+    J.Set("list", TJson::Text(INTLIST_LIST_FILE));
+    J.Set("line", TJson::Number(LineOf[E->SeparatorAt]));
+    J.Set("offset", TJson::Number(E->SeparatorAt));
+    InterruptFields(F, Sh.Full, Sh.Why, Sh.Full ? &E->Lines : nullptr, J);
+    J.Set("tables", SectionTables(E->Section, E->S));
+    J.Set("see_also", SectionSeeAlso(E->Section, E->S,
+                                     [&](const std::string &Item) { return Target(Item, E->Found.Key.IntNo); }));
+    J.Set("page", TJson::Text(E->Page));
+    J.Set("anchor", TJson::Text(E->Id));
+    Entries.Push(std::move(J));
+  }
+  Doc = TJson::Object();
+  Doc.Set("format", TJson::Text("intshow-answer"));
+  Doc.Set("version", TJson::Number(JSON_ANSWER_VERSION));
+  Doc.Set("query", QueryJson(Q));
+  Doc.Set("entries", std::move(Entries));
+  Doc.Set("tables", TJson::Array());
+  return FAST_ANSWERED;
+}
+
 }  // namespace
 
 TLookupStatus JsonAnswer(const TJsonQuery &Query, const char *ListName, const char *IndexName, std::string &Out,
-                         std::string &Why) {
+                         std::string &Why, bool Whole) {
   Out.clear();
+  // An interrupt reference, from the index and the lines it needs.
+  if (!Whole && Query.Ref != nullptr && Query.Ref->Kind == REF_INT) {
+    for (int Try = 0; Try < 3; ++Try) {
+      TIntListFiles Files;
+      if (!Files.Open(ListName, IndexName, Why)) {
+        if (Why == CHANGED) continue;
+        break;  // the whole reading tells what is wrong
+      }
+      TJson Doc;
+      TFast F = FastAnswer(Query, Files, Doc, Why);
+      if (F == FAST_CHANGED) continue;
+      if (F == FAST_ANSWERED) {
+        Out = Doc.Dump();
+        return LOOKUP_FOUND;
+      }
+      break;
+    }
+  }
   static TContext C;  // large: kept off the stack
   for (int Try = 0; Try < 3; ++Try) {
     TJson Doc;

@@ -25,7 +25,10 @@ struct TJsonQuery {
 // The answer to Query as a document in Out. LOOKUP_FOUND, else Why holds the
 // message the text answer gives: LOOKUP_NOTHING (nothing found),
 // LOOKUP_STALE or LOOKUP_FAILED (a failure). Out is empty unless found.
+// An interrupt reference is answered from the index and the lines it needs,
+// the rest (and what that cannot tell for sure) from the lists read whole;
+// Whole reads them whole for every answer. Both give the same document.
 TLookupStatus JsonAnswer(const TJsonQuery &Query, const char *ListName, const char *IndexName, std::string &Out,
-                         std::string &Why);
+                         std::string &Why, bool Whole = false);
 
 #endif

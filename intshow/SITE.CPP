@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -1422,6 +1423,24 @@ TListLoad ReadFromKarvoPath(const char *File, TListText &Text, std::string &Host
   return Name[0] == '\0' ? LIST_MISSING : Text.Read(Name);
 }
 
+// Companion list C into Lists, read by Read; one that is not there is
+// left out.
+bool ReadCompanion(TSiteLists &Lists, int C,
+                   const std::function<TListLoad(const char *, TListText &, std::string &)> &Read, std::string &Why) {
+  TListText Companion;
+  std::string Host;
+  TListLoad Got = Read(COMPANION_LISTS[C].File, Companion, Host);
+  if (Got == LIST_READ) {
+    Lists.SetCompanion(C, std::move(Companion));
+    Lists.CompanionHost[C] = Host;
+  } else if (Got != LIST_MISSING) {
+    // A companion list there that cannot be read is said, not left out.
+    Why = ListTrouble(Got, "companion list", Host);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LoadSiteLists(TSiteLists &Lists, const std::string &Dir, std::string &Why) {
@@ -1441,20 +1460,13 @@ bool LoadSiteLists(TSiteLists &Lists, const std::string &Dir, std::string &Why) 
     return false;
   }
   Lists.SetInterrupts(std::move(Text));
-  for (int C = 0; C < COMPANION_COUNT; ++C) {
-    TListText Companion;
-    std::string Host;
-    Got = Read(COMPANION_LISTS[C].File, Companion, Host);
-    if (Got == LIST_READ) {
-      Lists.SetCompanion(C, std::move(Companion));
-      Lists.CompanionHost[C] = Host;
-    } else if (Got != LIST_MISSING) {
-      // A companion list there that cannot be read is said, not left out.
-      Why = ListTrouble(Got, "companion list", Host);
-      return false;
-    }
-  }
+  for (int C = 0; C < COMPANION_COUNT; ++C)
+    if (!ReadCompanion(Lists, C, Read, Why)) return false;
   return true;
+}
+
+bool LoadCompanionList(TSiteLists &Lists, int C, std::string &Why) {
+  return ReadCompanion(Lists, C, ReadFromKarvoPath, Why);
 }
 
 bool LoadSiteLists(TSiteLists &Lists, std::string &Why) { return LoadSiteLists(Lists, std::string(), Why); }

@@ -184,6 +184,9 @@ bool BuildSite(const std::string &Dir, std::string &Why);
 // the companion lists found beside it (a missing one left out). False,
 // with Why set, when one that is there cannot be read.
 bool LoadSiteLists(TSiteLists &Lists, std::string &Why);
+// Companion list C (below KARVOPATH) into Lists alone: a list that is not
+// there is left out; false with Why when it is there but cannot be read.
+bool LoadCompanionList(TSiteLists &Lists, int C, std::string &Why);
 // The same from the host folder Dir (names in any case; INTERRUP.LST or
 // its long name), or below KARVOPATH when Dir is empty.
 bool LoadSiteLists(TSiteLists &Lists, const std::string &Dir, std::string &Why);

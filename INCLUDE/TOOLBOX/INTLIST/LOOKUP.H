@@ -294,6 +294,15 @@ bool AnswerFull(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFou
 // key; its Separator holds the columns of the key only, TitleStart is -1.
 bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found);
 
+// The key that the fields of a record name. Sure is false when the
+// separator line may hold more than the record tells (an AL without an
+// AH): TakeEntryKey of the line then tells.
+TEntryKey RecordKey(const TIntListIDX &Entry, bool &Sure);
+
+// The first 22 columns of the separator line that would give Entry, into
+// Columns (23 bytes).
+void SeparatorOf(const TIntListIDX &Entry, char *Columns);
+
 // The summary row of an entry, without line end: "INT 21 - AH=  4C" and
 // its second register as the separator line has them, the flag word, the
 // title.

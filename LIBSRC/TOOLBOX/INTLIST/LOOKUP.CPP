@@ -55,6 +55,21 @@ bool AddRegister(TEntryKey &Key, const char *Name, word32 Value) {
   return Key.Add(Name, Value);
 }
 
+// The first 22 columns of a separator line as it stands (a shorter line
+// as it is).
+std::string KeyColumns(const char *Separator) { return std::string(Separator, strnlen(Separator, SEPARATOR_END)); }
+
+std::string HostName(const char *DosName) {
+  std::string Host;
+  // A file that is not there is named as it would be created.
+  if (!DosNameToHost(DosName, true, Host)) Host = DosName;
+  return Host;
+}
+
+const char REBUILD[] = "; run intscan to build it again";
+
+}  // namespace
+
 // The key that the fields of a record name: the one reading of a separator
 // line's key, shared by the lookup, the site and every other output. Sure
 // is false when the separator line may hold more than the record tells (an
@@ -93,20 +108,6 @@ void SeparatorOf(const TIntListIDX &Entry, char *Columns) {
   Put(SEPARATOR_SECVALUE, Entry.SecNumber, 4);
 }
 
-// The first 22 columns of a separator line as it stands (a shorter line
-// as it is).
-std::string KeyColumns(const char *Separator) { return std::string(Separator, strnlen(Separator, SEPARATOR_END)); }
-
-std::string HostName(const char *DosName) {
-  std::string Host;
-  // A file that is not there is named as it would be created.
-  if (!DosNameToHost(DosName, true, Host)) Host = DosName;
-  return Host;
-}
-
-const char REBUILD[] = "; run intscan to build it again";
-
-}  // namespace
 
 const char CHANGED[] = "the interrupt list changed while it was read; try again";
 
