@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "TOOLBOX/INTLIST/COMPANIONLOOKUP.H"
-#include "ANSWER.H"
 
 // ---------------------------------------------------------------- the browser
 
@@ -358,19 +357,20 @@ void LinkAnswer(const TSiteLists &Lists, const TSiteResolver &Resolver, const st
 
 namespace {
 
-// The lines of Q's answer; false with Why.
-bool Answer(const TQuery &Q, const std::string &ListName, const std::string &IndexName,
-            std::vector<std::string> &Lines, std::string &Why) {
-  return AnswerQuery(Q, ListName.c_str(), IndexName.c_str(), [&Lines](const std::string &L) { Lines.push_back(L); },
-                     Why) == LOOKUP_FOUND;
-}
-
 std::string Trim(const std::string &S) {
   std::size_t B = S.find_first_not_of(" \t"), E = S.find_last_not_of(" \t");
   return B == std::string::npos ? std::string() : S.substr(B, E - B + 1);
 }
 
 }  // namespace
+
+// The lines of Q's answer; false with Why.
+bool TListPages::Answer(const TQuery &Q, std::vector<std::string> &Lines, std::string &Why) {
+  TLookupStatus S = AnswerQuery(Q, ListName.c_str(), IndexName.c_str(),
+                                [&Lines](const std::string &L) { Lines.push_back(L); }, Why);
+  FoundNothing = S == LOOKUP_NOTHING;
+  return S == LOOKUP_FOUND;
+}
 
 bool TListPages::Open(const std::string &Reference, TBrowsePage &Page, std::string &Why) {
   std::string Text = Trim(Reference);
@@ -393,7 +393,7 @@ bool TListPages::Open(const std::string &Reference, TBrowsePage &Page, std::stri
     return false;
   }
   std::vector<std::string> Lines;
-  if (!Answer(Q, ListName, IndexName, Lines, Why)) return false;
+  if (!Answer(Q, Lines, Why)) return false;
   Page = TBrowsePage();
   Page.Title = Text;
   LinkAnswer(Lists, Resolver, Lines, Where, Page);
@@ -409,7 +409,7 @@ bool TListPages::Search(const std::string &Words, TBrowsePage &Page, std::string
     return false;
   }
   std::vector<std::string> Lines;
-  if (!Answer(Q, ListName, IndexName, Lines, Why)) return false;
+  if (!Answer(Q, Lines, Why)) return false;
   Page = TBrowsePage();
   Page.Title = "/" + Q.Search;
   TSiteContext Where;

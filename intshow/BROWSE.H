@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ANSWER.H"
 #include "SITE.H"
 
 // A place of a page's text that leads to the answer of Target (a reference
@@ -126,8 +127,13 @@ class TListPages : public TPageSource {
   bool Open(const std::string &Reference, TBrowsePage &Page, std::string &Why) override;
   bool Search(const std::string &Words, TBrowsePage &Page, std::string &Why) override;
   bool Index(TBrowsePage &Page, std::string &Why) override;
+  // True when the last answer asked for had nothing (no such entry), not a
+  // failure.
+  bool Nothing() const { return FoundNothing; }
 
  private:
+  bool FoundNothing = false;
+  bool Answer(const TQuery &Q, std::vector<std::string> &Lines, std::string &Why);
   const TSiteLists &Lists;
   const TSiteResolver &Resolver;
   std::string ListName, IndexName;
