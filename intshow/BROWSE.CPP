@@ -267,8 +267,11 @@ bool InterruptRow(const std::string &Row, std::string &Reference, std::size_t &K
     }
     From = Semi + 1;
   }
+  // The link is the interrupt and its registers ("INT 21 - AH=  00"), the
+  // interrupt alone when the row names none.
   KeyEnd = End;
-  while (KeyEnd > 0 && Row[KeyEnd - 1] == ' ') --KeyEnd;
+  while (KeyEnd > 9 && Row[KeyEnd - 1] == ' ') --KeyEnd;
+  if (KeyEnd == 9) KeyEnd = 6;
   return true;
 }
 
