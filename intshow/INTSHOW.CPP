@@ -17,6 +17,7 @@
 #include "PLATFORM/OPTIONS.H"
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
+#include "PLATFORM/SCREEN.H"
 #include "PLATFORM/STDOUT.H"
 #include "PLATFORM/TERMINAL.H"
 #include "ANSWER.H"
@@ -88,8 +89,10 @@ const char USAGE[] =
     "At a terminal the output goes through the pager named by INTSHOW_PAGER, else by\n"
     "PAGER, else less -FRX; an empty value or cat means none.\n";
 
-// A one-line message on the console, then the end.
+// A one-line message on the console, then the end; the browser's screen
+// is given back first, so that the line stays on the terminal.
 [[noreturn]] void Fail(const std::string &Message, int Code = EXIT_TROUBLE) {
+  ScreenStop();
   OutFlush();
   std::string Line = "intshow: " + Message;
   ConsoleWriteHostLine(Line.data(), Line.size());

@@ -204,7 +204,10 @@ def main():
         ended(c)
 
         # Ctrl-C, SIGTERM, SIGHUP: the terminal given back, the end by the signal.
-        for name, how, signal_number in (("break", "C-c", 2), ("term", "TERM", 15), ("hup", "HUP", 1)):
+        # A crash (here a SIGSEGV sent) gives the terminal back and then
+        # takes the signal's own action.
+        for name, how, signal_number in (("break", "C-c", 2), ("term", "TERM", 15), ("hup", "HUP", 1),
+                                         ("crash", "SEGV", 11)):
             t = start(name, "%s -i 21/4D" % INTSHOW, env)
             wait_for(t, shows("GET RETURN CODE"), "%s: 21/4D is not shown" % name)
             if state(t, "#{alternate_on}") != "1":
@@ -218,6 +221,29 @@ def main():
                 if code != str(128 + signal_number):
                     fail("%s: the end was not by the signal (%s)" % (name, code))
                 restored(t, name)
+
+        # The list gone while it is browsed: the link's failure on the
+        # status line, the page kept, and the end as usual.
+        g = start("gone", "%s -i 21/4D" % INTSHOW, env)
+        wait_for(g, shows("GET RETURN CODE"), "gone: 21/4D is not shown")
+        listed = os.path.join(folder, "INTERRUP.LST")
+        os.rename(listed, listed + ".away")
+        try:
+            keys(g, "End")
+            keys(g, "Tab")
+            wait_for(g, lambda l: "-> INT 21/AH=00h" in status(l), "gone: Tab does not choose the first link")
+            keys(g, "Enter")
+            lines = wait_for(g, lambda l: "? keys" not in status(l), "gone: no message for a link that fails")
+            if "INTERRUP" not in status(lines) or not any("SeeAlso: AH=00h" in l for l in lines):
+                fail("gone: the failure is not said, or the page is not kept:\n" + "\n".join(lines))
+            keys(g, "q")
+            code = ended(g)
+            if code is not None:
+                if code != "0":
+                    fail("gone: exit status " + code)
+                restored(g, "gone")
+        finally:
+            os.rename(listed + ".away", listed)
 
         # TERM=dumb: a clear message, then the usual output.
         d = start("dumb", "%s -i 21/4D" % INTSHOW, dict(env, TERM="dumb"))
