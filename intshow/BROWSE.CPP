@@ -424,7 +424,7 @@ bool TListPages::Search(const std::string &Words, TBrowsePage &Page, std::string
 bool TListPages::Index(TBrowsePage &Page, std::string &Why) {
   (void)Why;
   std::vector<std::string> Lines;
-  Lines.push_back("Interrupts of " + Lists.InterruptHost);
+  Lines.push_back("Interrupts of the interrupt list");
   std::string Row;
   int InRow = 0;
   for (int IntNo = 0; IntNo < 256; ++IntNo) {
@@ -442,7 +442,7 @@ bool TListPages::Index(TBrowsePage &Page, std::string &Why) {
   for (int N = 0; N < COMPANION_COUNT; ++N) {
     if (!Lists.HasCompanion[N]) continue;
     Lines.push_back("");
-    Lines.push_back("Entries of " + Lists.CompanionHost[N]);
+    Lines.push_back(std::string("Entries of ") + COMPANION_LISTS[N].File);
     for (const TCompanionEntry &E : Lists.CompanionIndex[N]) Lines.push_back(E.Title);
   }
   Page = TBrowsePage();

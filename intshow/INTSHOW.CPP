@@ -251,7 +251,8 @@ TOptions ReadOptions(int Argc, char **Argv) {
   std::string Words;
   for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
   if (O.Interactive && (!O.Docset.empty() || !O.ExportTo.empty() || !O.Html.empty() || O.Check || O.Diff ||
-                        O.Json || O.List || (!Words.empty() && !O.Filter.Words.empty())))
+                        O.Json || O.List || Full || Rows || O.Filter.Category != '\0' ||
+                        (!Words.empty() && !O.Filter.Words.empty())))
     UsageError("-i takes a reference or a search alone");
   if (!O.Docset.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty() || !O.ExportTo.empty())

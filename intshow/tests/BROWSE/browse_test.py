@@ -128,6 +128,14 @@ def main():
         if r.returncode != 2 or r.stdout or len(r.stderr.splitlines()) != 1 or b"terminal" not in r.stderr:
             fail("-i without a terminal: exit %d, out %r, err %r" % (r.returncode, r.stdout, r.stderr))
 
+        # -i with other work: a usage error, whatever the terminal.
+        for extra in (["--json", "21/4D"], ["-l"], ["-c", "D", "21/4D"], ["-f", "21/4D"], ["--html", work],
+                      ["-s", "floppy", "21/4D"]):
+            r = subprocess.run([INTSHOW, "-i"] + extra, env=dict(os.environ, **env), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            if r.returncode != 2 or r.stdout or b"-i takes" not in r.stderr:
+                fail("-i %s: exit %d, out %r, err %r" % (" ".join(extra), r.returncode, r.stdout, r.stderr))
+
         tmux("new-session", "-d", "-s", "karvo", "-x", "100", "-y", "30", "sleep 600")
 
         # The walk of the checks: 21/4D, its first link, back, a search.
