@@ -1,5 +1,7 @@
 // The full screen on ncurses (its wide-character library), on the terminal
-// of standard input and output.
+// of standard input and output. The library is loaded when the screen is
+// first asked for, as SQLite is: the lookups, which never draw a screen,
+// load no more at their start than before.
 #include "PLATFORM/SCREEN.H"
 
 #define NCURSES_WIDECHAR 1
@@ -14,7 +16,69 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "PLATFORM/LIBRARY.H"
+
 namespace {
+
+const char CURSES_LIBRARY[] = "libncursesw.so.6";
+
+// The calls of the library, by their names there (some of them are also
+// macros of its header: the members have names of their own).
+#define CURSES_CALLS(X)                                              \
+  X(Newterm, "newterm", SCREEN *(*)(const char *, FILE *, FILE *))   \
+  X(Endwin, "endwin", int (*)())                                     \
+  X(Delscreen, "delscreen", void (*)(SCREEN *))                      \
+  X(Tigetstr, "tigetstr", char *(*)(const char *))                   \
+  X(Cbreak, "cbreak", int (*)())                                     \
+  X(Noecho, "noecho", int (*)())                                     \
+  X(Nonl, "nonl", int (*)())                                         \
+  X(Keypad, "keypad", int (*)(WINDOW *, bool))                       \
+  X(SetEscdelay, "set_escdelay", int (*)(int))                       \
+  X(CursSet, "curs_set", int (*)(int))                               \
+  X(Mouseinterval, "mouseinterval", int (*)(int))                    \
+  X(Mousemask, "mousemask", mmask_t (*)(mmask_t, mmask_t *))         \
+  X(Getmouse, "getmouse", int (*)(MEVENT *))                         \
+  X(HasColors, "has_colors", bool (*)())                             \
+  X(StartColor, "start_color", int (*)())                            \
+  X(UseDefaultColors, "use_default_colors", int (*)())               \
+  X(InitPair, "init_pair", int (*)(short, short, short))             \
+  X(Werase, "werase", int (*)(WINDOW *))                             \
+  X(Wrefresh, "wrefresh", int (*)(WINDOW *))                         \
+  X(Wmove, "wmove", int (*)(WINDOW *, int, int))                     \
+  X(Waddnwstr, "waddnwstr", int (*)(WINDOW *, const wchar_t *, int)) \
+  X(Wattrset, "wattrset", int (*)(WINDOW *, int))                    \
+  X(WgetWch, "wget_wch", int (*)(WINDOW *, wint_t *))                \
+  X(Stdscr, "stdscr", WINDOW **)                                     \
+  X(Lines, "LINES", int *)                                           \
+  X(Cols, "COLS", int *)
+
+struct TCurses {
+#define CURSES_MEMBER(Member, Name, Signature) \
+  using Member##Call = Signature;              \
+  Member##Call Member = nullptr;
+  CURSES_CALLS(CURSES_MEMBER)
+#undef CURSES_MEMBER
+};
+
+// Null when the library or one of its calls is not there.
+const TCurses *Curses() {
+  static TCurses Calls;
+  static int State = 0;  // 0 not tried, 1 loaded, -1 missing
+  if (State == 0) {
+    void *Library = LibraryLoad(CURSES_LIBRARY);
+    State = Library != nullptr ? 1 : -1;
+#define CURSES_FIND(Member, Name, Type)                                  \
+  if (State == 1) {                                                      \
+    Calls.Member = reinterpret_cast<Type>(LibrarySymbol(Library, Name)); \
+    if (Calls.Member == nullptr) State = -1;                             \
+  }
+    CURSES_CALLS(CURSES_FIND)
+#undef CURSES_FIND
+  }
+  return State == 1 ? &Calls : nullptr;
+}
+
+const TCurses *Lib = nullptr;  // once the screen has started
 
 bool Started = false;
 bool AtExitSet = false;
@@ -35,7 +99,7 @@ const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE
 struct sigaction Previous[sizeof SIGNALS / sizeof SIGNALS[0]];
 
 void AddRestore(const char *Capability) {
-  char *S = tigetstr(const_cast<char *>(Capability));
+  char *S = Lib->Tigetstr(Capability);
   if (S == nullptr || S == reinterpret_cast<char *>(-1)) return;
   std::size_t N = std::strlen(S);
   if (RestoreLength + N >= sizeof Restore) return;
@@ -127,14 +191,20 @@ bool ScreenStart(bool NoColour, std::string &Why) {
   std::setlocale(LC_ALL, "");
   Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   HaveSaved = tcgetattr(STDIN_FILENO, &Saved) == 0;
-  Screen = newterm(nullptr, stdout, stdin);
+  Lib = Curses();
+  if (Lib == nullptr) {
+    Why = std::string("the terminal library (") + CURSES_LIBRARY + ") is not installed";
+    return false;
+  }
+  Screen = Lib->Newterm(nullptr, stdout, stdin);
   if (Screen == nullptr) {
     Why = std::string("the terminal TERM=") + Term + " is not known here";
     return false;
   }
-  if (tigetstr(const_cast<char *>("cup")) == nullptr || tigetstr(const_cast<char *>("cup")) == reinterpret_cast<char *>(-1)) {
-    endwin();
-    delscreen(Screen);
+  char *Address = Lib->Tigetstr("cup");
+  if (Address == nullptr || Address == reinterpret_cast<char *>(-1)) {
+    Lib->Endwin();
+    Lib->Delscreen(Screen);
     Screen = nullptr;
     Why = std::string("the terminal (TERM=") + Term + ") cannot place text on its screen";
     return false;
@@ -144,27 +214,27 @@ bool ScreenStart(bool NoColour, std::string &Why) {
   AddRestore("rmkx");
   AddRestore("cnorm");
   AddRestore("rmcup");
-  cbreak();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  set_escdelay(25);
-  curs_set(0);
+  Lib->Cbreak();
+  Lib->Noecho();
+  Lib->Nonl();
+  Lib->Keypad(*Lib->Stdscr, TRUE);
+  Lib->SetEscdelay(25);
+  Lib->CursSet(0);
   // Clicks where the terminal reports them; the modes of the report are
   // left on the way out too.
-  mouseinterval(0);
-  if (mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr) != 0) {
+  Lib->Mouseinterval(0);
+  if (Lib->Mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr) != 0) {
     const char Off[] = "\033[?1006l\033[?1000l";
     std::memmove(Restore + (sizeof Off - 1), Restore, RestoreLength);
     std::memcpy(Restore, Off, sizeof Off - 1);
     RestoreLength += sizeof Off - 1;
   }
-  Colour = !NoColour && has_colors();
+  Colour = !NoColour && Lib->HasColors();
   if (Colour) {
-    start_color();
-    use_default_colors();
-    init_pair(1, COLOR_CYAN, -1);
-    init_pair(2, COLOR_BLACK, COLOR_YELLOW);
+    Lib->StartColor();
+    Lib->UseDefaultColors();
+    Lib->InitPair(1, COLOR_CYAN, -1);
+    Lib->InitPair(2, COLOR_BLACK, COLOR_YELLOW);
   }
   Started = true;
   for (std::size_t I = 0; I < sizeof SIGNALS / sizeof SIGNALS[0]; ++I) {
@@ -185,9 +255,9 @@ void ScreenStop() {
   if (!Started) return;
   Started = false;
   for (std::size_t I = 0; I < sizeof SIGNALS / sizeof SIGNALS[0]; ++I) sigaction(SIGNALS[I], &Previous[I], nullptr);
-  mousemask(0, nullptr);
-  curs_set(1);
-  endwin();
+  Lib->Mousemask(0, nullptr);
+  Lib->CursSet(1);
+  Lib->Endwin();
   // endwin leaves the alternate screen; the rest is said again in case
   // the terminal description lacks it.
   std::fflush(stdout);
@@ -198,44 +268,55 @@ void ScreenStop() {
     Done += static_cast<std::size_t>(W);
   }
   if (HaveSaved) tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
-  delscreen(Screen);
+  Lib->Delscreen(Screen);
   Screen = nullptr;
 }
 
 void ScreenSize(int &Rows, int &Columns) {
-  Rows = LINES;
-  Columns = COLS;
+  Rows = Started ? *Lib->Lines : 0;
+  Columns = Started ? *Lib->Cols : 0;
 }
 
-void ScreenClear() { erase(); }
+void ScreenClear() {
+  if (Started) Lib->Werase(*Lib->Stdscr);
+}
 
 void ScreenPut(int Row, int Column, const std::string &Text, int A) {
-  if (Row < 0 || Row >= LINES || Column < 0 || Column >= COLS) return;
+  if (!Started || Row < 0 || Row >= *Lib->Lines || Column < 0 || Column >= *Lib->Cols) return;
   std::wstring W = Wide(Text);
-  int Room = COLS - Column;
-  attrset(Attributes(A));
-  mvaddnwstr(Row, Column, W.c_str(), static_cast<int>(W.size()) < Room ? static_cast<int>(W.size()) : Room);
-  attrset(A_NORMAL);
+  int Room = *Lib->Cols - Column;
+  WINDOW *Window = *Lib->Stdscr;
+  Lib->Wattrset(Window, Attributes(A));
+  if (Lib->Wmove(Window, Row, Column) != ERR)
+    Lib->Waddnwstr(Window, W.c_str(), static_cast<int>(W.size()) < Room ? static_cast<int>(W.size()) : Room);
+  Lib->Wattrset(Window, A_NORMAL);
 }
 
 void ScreenCursor(int Row, int Column, bool Visible) {
-  curs_set(Visible ? 1 : 0);
-  if (Visible) move(Row, Column);
+  if (!Started) return;
+  Lib->CursSet(Visible ? 1 : 0);
+  if (Visible) Lib->Wmove(*Lib->Stdscr, Row, Column);
 }
 
-void ScreenShow() { refresh(); }
+void ScreenShow() {
+  if (Started) Lib->Wrefresh(*Lib->Stdscr);
+}
 
 TScreenKey ScreenReadKey() {
   TScreenKey K;
+  if (!Started) {
+    K.Code = SCREEN_KEY_END_OF_INPUT;
+    return K;
+  }
   for (;;) {
-    wint_t C = 0;
-    int R = get_wch(&C);
+    wint_t Got = 0;
+    int R = Lib->WgetWch(*Lib->Stdscr, &Got);
     if (R == ERR) {
       K.Code = SCREEN_KEY_END_OF_INPUT;
       return K;
     }
     if (R == KEY_CODE_YES) {
-      switch (C) {
+      switch (Got) {
         case KEY_UP: K.Code = SCREEN_KEY_UP; return K;
         case KEY_DOWN: K.Code = SCREEN_KEY_DOWN; return K;
         case KEY_LEFT: K.Code = SCREEN_KEY_LEFT; return K;
@@ -250,7 +331,7 @@ TScreenKey ScreenReadKey() {
         case KEY_RESIZE: K.Code = SCREEN_KEY_RESIZE; return K;
         case KEY_MOUSE: {
           MEVENT E;
-          if (getmouse(&E) == OK && (E.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) {
+          if (Lib->Getmouse(&E) == OK && (E.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) {
             K.Code = SCREEN_KEY_CLICK;
             K.Row = E.y;
             K.Column = E.x;
@@ -261,12 +342,12 @@ TScreenKey ScreenReadKey() {
         default: continue;
       }
     }
-    switch (C) {
+    switch (Got) {
       case L'\t': K.Code = SCREEN_KEY_TAB; return K;
       case L'\r': case L'\n': K.Code = SCREEN_KEY_ENTER; return K;
       case 8: case 127: K.Code = SCREEN_KEY_BACKSPACE; return K;
       case 27: K.Code = SCREEN_KEY_ESCAPE; return K;
-      default: K.Code = static_cast<int>(C); return K;
+      default: K.Code = static_cast<int>(Got); return K;
     }
   }
 }
