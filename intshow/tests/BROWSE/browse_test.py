@@ -171,6 +171,18 @@ def main():
         keys(w, "-l", "line 25")
         keys(w, "Enter")
         wait_for(w, shows("note line 25"), "?line 25 does not show the line")
+        # g: a reference typed; ? alone: the keys, any key back.
+        keys(w, "g")
+        keys(w, "-l", "CMOS 0Fh")
+        keys(w, "Enter")
+        wait_for(w, shows("CMOS 0Fh - IBM - RESET CODE"), "g CMOS 0Fh does not open it")
+        keys(w, "?")
+        keys(w, "Enter")
+        wait_for(w, shows("Keys of intshow -i"), "? does not show the keys")
+        keys(w, "x")
+        wait_for(w, shows("CMOS 0Fh - IBM - RESET CODE"), "a key after the keys is not back on the page")
+        keys(w, "BSpace")
+        wait_for(w, shows("note line 25"), "Backspace after g is not back where ?line 25 left the page")
         # A resize redraws: the status line on the new last line.
         tmux("resize-window", "-t", w, "-x", "60", "-y", "20")
         resized = wait_for(w, lambda l: len(l) >= 20 and "? keys" in l[19] and "/42)" in l[19],
