@@ -208,7 +208,10 @@ bool TBrowser::FindNext(bool Forward) {
     Message = "no word to find (?WORD finds one)";
     return false;
   }
-  if (Found.Length == 0) return FindFrom(Forward ? Now.Top : Now.Top + Shown - 1, Forward ? 0 : std::string::npos, Forward);
+  // Nothing found yet on this page: from the top of the screen, or back
+  // from its bottom.
+  if (Found.Length == 0)
+    return Forward ? FindFrom(Now.Top, 0, true) : FindFrom(Now.Top + Shown - 1, std::string::npos, false);
   return Forward ? FindFrom(Found.Line, Found.Start + 1, true) : FindFrom(Found.Line, Found.Start, false);
 }
 

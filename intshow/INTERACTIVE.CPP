@@ -92,7 +92,8 @@ void TFront::DrawLine(int Row, std::size_t N) {
 
 void TFront::Status(const std::string &Text) {
   std::string Line = Text;
-  if (Line.size() < static_cast<std::size_t>(Columns)) Line.append(static_cast<std::size_t>(Columns) - Line.size(), ' ');
+  std::size_t Width = static_cast<std::size_t>(Columns);
+  if (Line.size() < Width) Line.append(Width - Line.size(), ' ');
   ScreenPut(Rows - 1, 0, Line, SCREEN_STATUS);
 }
 

@@ -259,4 +259,87 @@ TEST_F(LinkAnswerTest, ACompanionEntryReadsKeysOfItsOwnList) {
   ExpectLinks(Page, {{2, 9, 3, "CMOS 0Fh"}, {2, 13, 13, "INT 21/AH=4Dh"}});
 }
 
+// The column of Line's character At, its tabs expanded to every eighth.
+std::size_t ColumnAt(const std::string &Line, std::size_t At) {
+  std::size_t Column = 0;
+  for (std::size_t I = 0; I < At; ++I) Column = Line[I] == '\t' ? (Column / 8 + 1) * 8 : Column + 1;
+  return Column;
+}
+
+// Every entry of the sample lists shown in full: each link the site makes in
+// its text is a link here, at the same place, and leads where the site's
+// leads (the reference made whole resolves, anywhere, to the site's
+// target in the entry's own place).
+// The site's fixture has relative items ("AH=26h") and tables; the samples
+// have every companion list.
+TEST(LinkAgreement, EveryEntryLinksWhatTheSiteLinks) {
+  std::size_t Entries = 0, Links = 0;
+  for (const char *Dir : {SITE_FIXTURE_DIR, SAMPLE_DIR}) {
+    static TSiteLists Lists;
+    Lists = TSiteLists();
+    std::string Why;
+    ASSERT_TRUE(LoadSiteLists(Lists, Dir, Why)) << Why;
+    std::unique_ptr<TSiteResolver> Resolver = MakeSiteResolver();
+    TSiteMap Map(Lists);
+    for (int List = SITE_INTERRUPTS; List < COMPANION_COUNT; ++List) {
+      if (List == -1 || (List >= 0 && !Lists.HasCompanion[List])) continue;
+      const TListText &T = Lists.List(List);
+      for (std::size_t Sec = 0; Sec < T.Sections.size(); ++Sec) {
+        const TListSection &Section = T.Sections[Sec];
+        if (Section.Preamble || !Map.IsEntry(List, Sec) || Section.FirstLine + 2 >= Section.EndLine) continue;
+        // As an answer shows it: the title as the heading (a row's place),
+        // the title line, the text.
+        std::vector<std::string> Lines{T.Line(Section.FirstLine + 1)};
+        for (std::size_t N = Section.FirstLine + 1; N < Section.EndLine; ++N) Lines.push_back(T.Line(N));
+        if (Lines[2].empty()) continue;  // a heading is known by the text after it
+        TBrowsePage Page;
+        TSiteContext None;
+        None.Section = Lists.InterruptKeys.size();
+        LinkAnswer(Lists, *Resolver, Lines, None, Page);
+        // The site's links of the text, in order.
+        std::vector<TBrowseLink> Expected;
+        std::vector<TSiteTarget> Targets;
+        TSiteContext Where{List, Sec};
+        for (std::size_t N = 2; N < Lines.size(); ++N) {
+          const std::string &Line = Lines[N];
+          for (const TSpan &S : LinkedSpans(Line, [&](const std::string &R) {
+                 TSiteTarget Target;
+                 return Resolver->Resolve(Lists, Where, R, Target);
+               })) {
+            TBrowseLink L;
+            L.Line = N;
+            L.Start = ColumnAt(Line, S.Start);
+            L.Length = ColumnAt(Line, S.Start + S.Length) - L.Start;
+            Expected.push_back(L);
+            TSiteTarget Target;
+            Resolver->Resolve(Lists, Where, Line.substr(S.Start, S.Length), Target);
+            Targets.push_back(Target);
+          }
+        }
+        ++Entries;
+        std::string Name = T.Line(Section.FirstLine + 1);
+        ASSERT_EQ(Page.Links.size(), Expected.size()) << Name;
+        for (std::size_t K = 0; K < Expected.size(); ++K) {
+          const TBrowseLink &Got = Page.Links[K];
+          EXPECT_EQ(Got.Line, Expected[K].Line) << Name;
+          EXPECT_EQ(Got.Start, Expected[K].Start) << Name << " " << Got.Target;
+          EXPECT_EQ(Got.Length, Expected[K].Length) << Name << " " << Got.Target;
+          TSiteTarget Target;
+          TSiteContext Anywhere;
+          Anywhere.Section = Lists.InterruptKeys.size();
+          ASSERT_TRUE(Resolver->Resolve(Lists, Anywhere, Got.Target, Target)) << Name << " " << Got.Target;
+          EXPECT_EQ(Target.List, Targets[K].List) << Name << " " << Got.Target;
+          EXPECT_EQ(Target.Table, Targets[K].Table) << Name << " " << Got.Target;
+          EXPECT_EQ(Target.Index, Targets[K].Index) << Name << " " << Got.Target;
+          ++Links;
+        }
+      }
+    }
+  }
+  // The samples hold entries of every list with relative items, tables
+  // and keys of their own list.
+  EXPECT_GE(Entries, 25u);
+  EXPECT_GE(Links, 35u);
+}
+
 }  // namespace
