@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need_packages cmake make g++ libc6-dev nlohmann-json3-dev libsqlite3-dev python3 time
+need_packages cmake make g++ libc6-dev nlohmann-json3-dev libsqlite3-dev libncurses-dev python3 time
 
 lists=${1:-../shared/data/intlist}
 out=$PWD/bench/out/export

@@ -17,9 +17,12 @@
 #include "PLATFORM/OPTIONS.H"
 #include "PLATFORM/PAGER.H"
 #include "PLATFORM/PROCESS.H"
+#include "PLATFORM/SCREEN.H"
 #include "PLATFORM/STDOUT.H"
+#include "PLATFORM/TERMINAL.H"
 #include "ANSWER.H"
 #include "DOCSET.H"
+#include "INTERACTIVE.H"
 #include "EXPORT.H"
 #include "JSON.H"
 #include "REPORTJSON.H"
@@ -35,6 +38,7 @@ const int EXIT_FOUND = 0, EXIT_NOTHING = 1, EXIT_TROUBLE = 2;
 const char USAGE[] =
     "Usage: intshow [OPTION]... REFERENCE\n"
     "       intshow [OPTION]... -s TEXT | -l\n"
+    "       intshow -i [REFERENCE | -s TEXT]\n"
     "Looks entries and tables of the interrupt list up through its index, built by intscan.\n"
     "\n"
     "  intshow 21 4C              INT 21 with AH=4Ch (two hex digits are AH, four AX)\n"
@@ -61,6 +65,9 @@ const char USAGE[] =
     "name: one in full, several as rows. A qualifier chooses first: when some of them\n"
     "hold it in their title line, they alone answer.\n"
     "\n"
+    "  -i, --interactive          a full-screen browser at the terminal: the answer's\n"
+    "                             references are links (Tab, Enter; Backspace goes\n"
+    "                             back; / searches; ? shows the keys; q quits)\n"
     "  -f, --full                 every entry found in full\n"
     "  -r, --rows                 every entry found as a row\n"
     "  -s, --search=WORDS         the rows of the entries (of every list) whose title line\n"
@@ -82,8 +89,10 @@ const char USAGE[] =
     "At a terminal the output goes through the pager named by INTSHOW_PAGER, else by\n"
     "PAGER, else less -FRX; an empty value or cat means none.\n";
 
-// A one-line message on the console, then the end.
+// A one-line message on the console, then the end; the browser's screen
+// is given back first, so that the line stays on the terminal.
 [[noreturn]] void Fail(const std::string &Message, int Code = EXIT_TROUBLE) {
+  ScreenStop();
   OutFlush();
   std::string Line = "intshow: " + Message;
   ConsoleWriteHostLine(Line.data(), Line.size());
@@ -154,6 +163,7 @@ struct TOptions : TQuery {
   std::string CheckKinds;
   bool Diff = false;      // --diff OLD NEW
   bool Verbose = false;   // -v
+  bool Interactive = false;  // -i
   std::vector<std::string> Operands;
 };
 
@@ -167,9 +177,10 @@ TOptions ReadOptions(int Argc, char **Argv) {
       {"json", false, OPT_JSON},      {"export", true, OPT_EXPORT},
       {"docset", true, OPT_DOCSET},
       {"check", true, OPT_CHECK, true}, {"diff", false, OPT_DIFF}, {"verbose", false, 'v'},
+      {"interactive", false, 'i'},
       {nullptr, false, 0},
   };
-  TOptionReader Reader(Argc, Argv, "s:lc:frhv", Long);
+  TOptionReader Reader(Argc, Argv, "s:lc:frhvi", Long);
   bool Full = false, Rows = false;
   for (int C; (C = Reader.Next()) != OPTIONS_END;) {
     std::string Seen = CutForMessage(Reader.Seen());
@@ -207,6 +218,9 @@ TOptions ReadOptions(int Argc, char **Argv) {
       case 'v':
         O.Verbose = true;
         break;
+      case 'i':
+        O.Interactive = true;
+        break;
       case 'l':
         O.List = true;
         break;
@@ -236,6 +250,10 @@ TOptions ReadOptions(int Argc, char **Argv) {
   O.Show = Full ? SHOW_ALL_FULL : Rows ? SHOW_ALL_ROWS : SHOW_BY_RULE;
   std::string Words;
   for (int I = Reader.Operands(); I < Argc; ++I) Words += (Words.empty() ? "" : " ") + std::string(Argv[I]);
+  if (O.Interactive && (!O.Docset.empty() || !O.ExportTo.empty() || !O.Html.empty() || O.Check || O.Diff ||
+                        O.Json || O.List || Full || Rows || O.Filter.Category != '\0' ||
+                        (!Words.empty() && !O.Filter.Words.empty())))
+    UsageError("-i takes a reference or a search alone");
   if (!O.Docset.empty()) {
     if (!Words.empty() || O.List || !O.Filter.Search.empty() || !O.Html.empty() || !O.ExportTo.empty())
       UsageError("--docset takes no reference or search");
@@ -264,7 +282,8 @@ TOptions ReadOptions(int Argc, char **Argv) {
     O.HaveRef = true;
     if (O.List && O.Show == SHOW_BY_RULE) O.Show = SHOW_ALL_ROWS;
   }
-  if (!O.HaveRef && O.Companion.empty() && !O.List && O.Filter.Search.empty()) UsageError("nothing to look up");
+  if (!O.HaveRef && O.Companion.empty() && !O.List && O.Filter.Search.empty() && !O.Interactive)
+    UsageError("nothing to look up");
   return O;
 }
 
@@ -376,6 +395,34 @@ void EndAnswer() {
   ProcessExit(Status);
 }
 
+// -i: the browser, then the end. Where the terminal cannot show it (a dumb
+// one), the usual output instead.
+void Interactive(const TOptions &O, const char *ListName, const char *IndexName) {
+  if (!InputIsTerminal() || !OutIsTerminal()) Fail("-i needs a terminal: standard input or output is none");
+  TBrowseStart Start;
+  Start.Reference = O.HaveRef ? O.Ref.Text : O.Companion;
+  Start.Search = O.Filter.Words.empty() ? std::string() : ToCodePage(O.Search);
+  Start.ListName = ListName;
+  Start.IndexName = IndexName;
+  const char *NoColour = ProcessGetEnv("NO_COLOR");
+  Start.NoColour = NoColour != nullptr && *NoColour != '\0';
+  Start.ToList = ToCodePage;
+  std::string Why;
+  switch (Browse(Start, Why)) {
+    case BROWSE_DONE:
+      ProcessExit(EXIT_FOUND);
+    case BROWSE_NOTHING:
+      Fail(Why, EXIT_NOTHING);
+    case BROWSE_FAILED:
+      Fail(Why);
+    case BROWSE_NO_SCREEN:
+      break;
+  }
+  if (Start.Reference.empty() && Start.Search.empty()) Fail(Why + "; give a reference to see its answer");
+  std::string Line = "intshow: " + Why + "; the answer follows as usual";
+  ConsoleWriteHostLine(Line.data(), Line.size());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -398,6 +445,7 @@ int main(int argc, char **argv) {
   if (!O.Docset.empty()) WriteDocset(O.Docset);
   if (O.Check || O.Diff) CheckOrDiff(O);
   if (O.Json) ShowJson(O, ListName, IndexName);
+  if (O.Interactive) Interactive(O, ListName, IndexName);
 
   // Nothing is shown before the whole answer is read from one version of
   // the lists.

@@ -552,9 +552,6 @@ class TRenderer {
   const TSiteResolver &Resolver;
   std::string HrefFor(const std::string &Page, int List, std::size_t Section, const std::string &Ref) const;
   void Emit(const std::string &Piece, std::size_t &Column, std::string &Out) const;
-  // Text with the references found in it linked.
-  void Scan(const std::string &Page, int List, std::size_t Section, const std::string &Text, std::size_t &Column,
-            std::string &Out) const;
 };
 
 std::string TRenderer::HrefFor(const std::string &Page, int List, std::size_t Section, const std::string &Ref) const {
@@ -637,64 +634,66 @@ namespace {
 
 void TRenderer::Line(const std::string &Page, int List, std::size_t Section, const std::string &Text,
                      std::string &Out) const {
-  std::size_t Column = 0;
-  auto Link = [&](const std::string &Piece, const std::string &Href) {
-    if (Href.empty()) {
-      Emit(Piece, Column, Out);
-      return;
-    }
-    Out += "<a href=\"";
-    Escape(Href, Out);
-    Out += "\">";
-    Emit(Piece, Column, Out);
-    Out += "</a>";
+  std::size_t Column = 0, Plain = 0;
+  // A span is taken exactly when its reference has a place: the places in
+  // the order of the spans.
+  std::vector<std::string> Hrefs;
+  auto Names = [&](const std::string &Ref) {
+    std::string Href = HrefFor(Page, List, Section, Ref);
+    if (!Href.empty()) Hrefs.push_back(Href);
+    return !Href.empty();
   };
-
-  if (Text.compare(0, 8, "SeeAlso:") == 0) {
-    Emit("SeeAlso:", Column, Out);
-    // Items split at commas outside quotes, each linked as written.
-    for (const TSeeAlsoPiece &P : SeeAlsoPieces(Text)) {
-      Emit(Text.substr(P.Start, P.Word - P.Start), Column, Out);
-      // An item that names nothing as a whole may hold references
-      // ("#00878 at INT 1A/AX=B10Ah").
-      std::string Word = Text.substr(P.Word, P.WordEnd - P.Word);
-      std::string Href = HrefFor(Page, List, Section, Word);
-      if (Href.empty())
-        Scan(Page, List, Section, Word, Column, Out);
-      else
-        Link(Word, Href);
-      Emit(Text.substr(P.WordEnd, P.End - P.WordEnd), Column, Out);
-      if (P.End < Text.size()) Emit(",", Column, Out);
-    }
-    return;
-  }
-
-  Scan(Page, List, Section, Text, Column, Out);
-}
-
-void TRenderer::Scan(const std::string &Page, int List, std::size_t Section, const std::string &Text,
-                     std::size_t &Column, std::string &Out) const {
-  std::size_t Plain = 0, At = 0;
-  while (At < Text.size()) {
-    char C = Text[At];
-    std::size_t Len = 0;
-    if (MayBeginReference(C)) Len = ReferenceAt(Text, At);
-    std::string Href = Len ? HrefFor(Page, List, Section, Text.substr(At, Len)) : std::string();
-    if (Href.empty()) {
-      ++At;
-      continue;
-    }
-    Emit(Text.substr(Plain, At - Plain), Column, Out);
+  std::vector<TSpan> Spans = LinkedSpans(Text, Names);
+  for (std::size_t N = 0; N < Spans.size(); ++N) {
+    const TSpan &S = Spans[N];
+    Emit(Text.substr(Plain, S.Start - Plain), Column, Out);
     Out += "<a href=\"";
-    Escape(Href, Out);
+    Escape(Hrefs[N], Out);
     Out += "\">";
-    Emit(Text.substr(At, Len), Column, Out);
+    Emit(Text.substr(S.Start, S.Length), Column, Out);
     Out += "</a>";
-    At += Len;
-    Plain = At;
+    Plain = S.Start + S.Length;
   }
   Emit(Text.substr(Plain), Column, Out);
 }
+
+}  // namespace
+
+// The references of running text Text that name something, as places
+// from Offset on.
+static void ScanReferences(const std::string &Text, std::size_t Offset,
+                           const std::function<bool(const std::string &)> &Names, std::vector<TSpan> &Spans) {
+  for (std::size_t At = 0; At < Text.size();) {
+    std::size_t Len = MayBeginReference(Text[At]) ? ReferenceAt(Text, At) : 0;
+    if (Len != 0 && Names(Text.substr(At, Len))) {
+      Spans.push_back({Offset + At, Len});
+      At += Len;
+    } else {
+      ++At;
+    }
+  }
+}
+
+std::vector<TSpan> LinkedSpans(const std::string &Text, const std::function<bool(const std::string &)> &Names) {
+  std::vector<TSpan> Spans;
+  if (Text.compare(0, 8, "SeeAlso:") != 0) {
+    ScanReferences(Text, 0, Names, Spans);
+    return Spans;
+  }
+  // Items split at commas outside quotes, each linked as written; an item
+  // that names nothing as a whole may hold references ("#00878 at INT
+  // 1A/AX=B10Ah").
+  for (const TSeeAlsoPiece &P : SeeAlsoPieces(Text)) {
+    std::string Word = Text.substr(P.Word, P.WordEnd - P.Word);
+    if (!Word.empty() && Names(Word))
+      Spans.push_back({P.Word, Word.size()});
+    else
+      ScanReferences(Word, P.Word, Names, Spans);
+  }
+  return Spans;
+}
+
+namespace {
 
 // ---------------------------------------------------------------- pages
 

@@ -10,6 +10,7 @@
 #define INTSHOW_SITE_H
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -222,6 +223,11 @@ struct TSpan {
   std::size_t Length;
 };
 std::vector<TSpan> SeeAlsoSpans(const std::string &Line);
+// The places of Text (a line of a list) that the site links: each SeeAlso
+// item that names something as a whole, else the references in it; in any
+// other line the references of running text (see ReferenceAt). Names tells
+// whether a reference names something where the line stands.
+std::vector<TSpan> LinkedSpans(const std::string &Text, const std::function<bool(const std::string &)> &Names);
 // True for the characters a reference in running text may begin with.
 bool MayBeginReference(char C);
 // The length of a reference that may begin at Text[At]: a table number, a

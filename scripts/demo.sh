@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need_packages cmake make g++ libc6-dev nlohmann-json3-dev libsqlite3-dev
+need_packages cmake make g++ libc6-dev nlohmann-json3-dev libsqlite3-dev libncurses-dev
 
 cmake -S . -B build-demo -DKARVO_TESTS=OFF >/dev/null
 cmake --build build-demo -j"$(nproc)" >/dev/null

@@ -24,7 +24,7 @@ if [ "$stage" != all ] && [[ ! " ${stages[*]} " =~ " $stage " ]]; then
 fi
 wanted() { [ "$stage" = all ] || [ "$stage" = "$1" ]; }
 . scripts/need.sh
-need_packages cmake make g++ libc6-dev nlohmann-json3-dev libsqlite3-dev
+need_packages cmake make g++ libc6-dev nlohmann-json3-dev libsqlite3-dev libncurses-dev
 
 jobs=$(nproc)
 
@@ -61,7 +61,7 @@ fi
 
 if wanted asan; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  need_packages libgtest-dev python3-jsonschema
+  need_packages libgtest-dev python3-jsonschema tmux
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -70,7 +70,7 @@ fi
 
 if wanted unit; then
   echo "== tests"
-  need_packages libgtest-dev python3-jsonschema
+  need_packages libgtest-dev python3-jsonschema tmux
   cmake --preset unit >/dev/null
   cmake --build --preset unit -j"$jobs"
   ctest --preset unit -j"$jobs"

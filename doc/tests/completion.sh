@@ -32,7 +32,8 @@ check "--category=V" intshow --category=V
 check "--version" intshow --vers
 check "--rows" intshow --r
 check "--json" intshow --j
-check "-c --category --check --diff --docset --export -f --full -h --help --html --json -l --list --no-pager -r --rows -s --search -v --verbose --version" intshow -
+check "-c --category --check --diff --docset --export -f --full -h --help --html -i --interactive --json -l --list --no-pager -r --rows -s --search -v --verbose --version" intshow -
+check "--interactive" intshow --int
 check "--no-pager" intshow --no
 check "--category --check" intshow --c
 check "--check=seealso-quote --check=seealso-hash --check=separator" intshow --check=se
