@@ -443,7 +443,8 @@ TLookupStatus TryAnswer(TContext &C, const TJsonQuery &Q, const char *ListName, 
 }
 
 
-// ---- An interrupt reference answered without reading the lists whole.
+// ---- An interrupt reference or table answered without reading the lists
+// whole.
 //
 // The entries come through the index as the text answer's do. Where each
 // stands, its tables, its SeeAlso targets and its place in the site come
@@ -616,8 +617,9 @@ TItemTarget ItemTarget(TIndexPlaces &Places, const std::string &Item, int IntNo)
 const std::size_t FAST_ENTRIES = 256;
 
 TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::string &Why) {
+  bool TableQuery = Q.Ref->Kind == REF_TABLE;
   TAnswer Answer;
-  if (FindEntries(Files, Q.Ref, Q.Filter, Q.Show, Answer, Why) != LOOKUP_FOUND) return FAST_UNSURE;
+  if (!TableQuery && FindEntries(Files, Q.Ref, Q.Filter, Q.Show, Answer, Why) != LOOKUP_FOUND) return FAST_UNSURE;
   if (Answer.Full.size() + Answer.Rows.size() > FAST_ENTRIES) return FAST_UNSURE;
   TIndexPlaces Places(Files);
   if (!Places.Load()) return FAST_UNSURE;
@@ -659,6 +661,7 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
   Beside.Resolver = MakeSiteResolver();
   for (int32 N : Targets)
     if (Places.Entry(N) == nullptr) return FAST_UNSURE;
+  if (TableQuery) Tables.push_back(Q.Ref->Table);
   // A table: the entry whose section holds its first marker, which must be
   // the table the site finds by that number.
   std::sort(Tables.begin(), Tables.end());
@@ -710,6 +713,32 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
     const TListTable &T = E->Section.Tables[P.Index];
     if (Line < static_cast<long>(T.FirstLine) || Line >= static_cast<long>(T.EndLine)) return FAST_UNSURE;
   }
+  // The table asked for, as the site reads it: from its caption line (the
+  // line before its marker's, when it ends in ':').
+  TJson TablesJson = TJson::Array();
+  if (TableQuery) {
+    auto P = TableAt.find(Q.Ref->Table);
+    if (P == TableAt.end()) return FAST_UNSURE;  // the lists read whole tell why
+    const TIndexPlaces::TEntry *E = Places.Entry(P->second.Entry);
+    const TListTable &T = E->Section.Tables[P->second.Index];
+    long Marker = Markers[static_cast<std::size_t>(std::find(Tables.begin(), Tables.end(), Q.Ref->Table) - Tables.begin())];
+    long MarkerLine = LineOf[Marker] - LineOf[E->SeparatorAt];
+    long Offset = Files.LineStart(Marker);
+    if (Offset > 0 && static_cast<long>(T.FirstLine) == MarkerLine - 1) Offset = Files.LineStart(Offset - 1);
+    else if (static_cast<long>(T.FirstLine) != MarkerLine) return FAST_UNSURE;
+    if (Offset < 0) return FAST_UNSURE;
+    TJson J = TJson::Object();
+    J.Set("list", TJson::Text(INTLIST_LIST_FILE));
+    J.Set("table", ::Text(T.Number));
+    J.Set("line", TJson::Number(LineOf[E->SeparatorAt] + static_cast<long long>(T.FirstLine)));
+    J.Set("offset", TJson::Number(Offset));
+    TJson Text = TJson::Array();
+    for (std::size_t N = T.FirstLine; N < T.EndLine; ++N) Text.Push(::Text(E->Section.Line(N)));
+    J.Set("lines", std::move(Text));
+    J.Set("page", TJson::Text(E->Page));
+    J.Set("anchor", TJson::Text("T" + T.Number));
+    TablesJson.Push(std::move(J));
+  }
   if (!Files.Unchanged()) return FAST_CHANGED;
 
   auto Target = [&](const std::string &Item, int IntNo) {
@@ -757,7 +786,7 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
   Doc.Set("version", TJson::Number(JSON_ANSWER_VERSION));
   Doc.Set("query", QueryJson(Q));
   Doc.Set("entries", std::move(Entries));
-  Doc.Set("tables", TJson::Array());
+  Doc.Set("tables", std::move(TablesJson));
   return FAST_ANSWERED;
 }
 
@@ -767,7 +796,7 @@ TLookupStatus JsonAnswer(const TJsonQuery &Query, const char *ListName, const ch
                          std::string &Why, bool Whole) {
   Out.clear();
   // An interrupt reference, from the index and the lines it needs.
-  if (!Whole && Query.Ref != nullptr && Query.Ref->Kind == REF_INT) {
+  if (!Whole && Query.Ref != nullptr) {
     for (int Try = 0; Try < 3; ++Try) {
       TIntListFiles Files;
       if (!Files.Open(ListName, IndexName, Why)) {

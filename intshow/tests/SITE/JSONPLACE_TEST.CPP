@@ -1,4 +1,4 @@
-// The JSON answer of an interrupt reference, made from the index and the
+// The JSON answer of an interrupt reference or a table, made from the index and the
 // lines it needs, is the document made from the lists read whole: the
 // same lines, tables, SeeAlso targets and site places, for every entry of
 // lists that hold the cases that tell them apart.
@@ -81,7 +81,7 @@ TEST(JsonPlaces, FromTheIndexTheAnswerIsTheOneOfTheListsReadWhole) {
     IntListFileName(IndexName, INTLIST_INDEX_FILE);
     std::vector<std::string> Refs = References(ListName, IndexName);
     for (const char *Extra : {"INT 21", "INT 2F", "INT 2F\"second\"", "INT 21/AX=4C00h", "INT 00", "INT 13/AH=41h",
-                              "INT 2F/AH=16h/BX=0001h"})
+                              "INT 2F/AH=16h/BX=0001h", "#01001", "#01002", "#01003", "#99999"})
       Refs.push_back(Extra);
     int Found = 0;
     for (const std::string &Text : Refs) {
