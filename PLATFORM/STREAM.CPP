@@ -19,6 +19,7 @@
 namespace {
 
 const std::size_t BUFFER_SIZE = 128 * 1024;
+const std::size_t SEEK_AHEAD = 8 * 1024;  // the first read-ahead after a seek
 const unsigned char CTRL_Z = 26;
 
 enum TState { IDLE, READING, WRITING };
@@ -39,6 +40,10 @@ struct TStream {
   bool Eof = false;        // the end of the file (or its byte 26) was met
   bool Err = false;
   bool LineStart = true;   // the last byte delivered was a line feed (or none was)
+  // How much the next read-ahead takes: a little after a seek away from it
+  // (a reader that jumps about wants a few lines there), twice as much each
+  // time after, up to the whole buffer for one that reads on.
+  std::size_t Ahead = BUFFER_SIZE;
   TStream *Prev = nullptr;
   TStream *Next = nullptr;
 };
@@ -116,7 +121,8 @@ bool Fill(TStream *S) {
   S->Offset += static_cast<long long>(S->Len);
   S->Pos = S->Len = S->CtrlZ = 0;
   for (;;) {
-    long N = HostRead(S->Fd, S->Buf, BUFFER_SIZE);
+    long N = HostRead(S->Fd, S->Buf, S->Ahead);
+    S->Ahead = std::min(S->Ahead * 2, BUFFER_SIZE);
     if (N < 0) {
       S->Err = true;
       return false;
@@ -504,6 +510,7 @@ int StreamSeek(TStream *S, long Offset, int Origin) {
   S->State = IDLE;
   S->Pos = S->Len = S->CtrlZ = 0;
   S->Offset = Target;
+  S->Ahead = SEEK_AHEAD;
   S->Eof = false;
   S->LineStart = Target == 0;
   return 0;
