@@ -291,7 +291,7 @@ class TChecker {
         if (!HexKey(Separator)) continue;
         if (S >= Lists.InterruptKeys.size() || Lists.InterruptKeys[S].IntNo < 0) continue;
         int IntNo = Lists.InterruptKeys[S].IntNo;
-        char Want[8];
+        char Want[16];
         std::snprintf(Want, sizeof Want, "INT %02X", IntNo);
         if (Title.size() >= 6 && Title.compare(0, 4, "INT ") == 0 && IsHex(Title[4]) && IsHex(Title[5])) {
           int Got = HexValue(Title[4]) * 16 + HexValue(Title[5]);

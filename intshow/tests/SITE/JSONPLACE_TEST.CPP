@@ -103,6 +103,7 @@ TEST(JsonPlaces, FromTheIndexTheAnswerIsTheOneOfTheListsReadWhole) {
       }
     }
     EXPECT_GT(Found, 10);
+    DoneBasic();  // the paths, for the next list
   }
 }
 
