@@ -103,24 +103,29 @@ TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer,
     Why = Message;
     return LOOKUP_FAILED;
   };
+  // A part of the second reading that is not what the first one verified.
+  auto Differs = [&Changed] {
+    Changed = true;
+    return LOOKUP_FAILED;
+  };
   TFound F;
   for (std::size_t I = 0; I < Answer.Full.size(); ++I) {
     if (I > 0) Parts.Line("");
     if (!AnswerFull(Files, Answer, I, F)) return Unreadable("cannot read the index " + Files.IndexHost());
     Parts.Line(EntryRow(F));
     if (!Files.EntryLines(F, Keep)) return Unreadable("cannot read the interrupt list " + Files.ListHost());
-    if (!Parts.End()) return Changed = true, LOOKUP_FAILED;
+    if (!Parts.End()) return Differs();
   }
   if (!Answer.Full.empty() && !Answer.Rows.empty()) Parts.Line("");
   for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
     if (!AnswerRow(Files, Answer, I, F)) return Unreadable("cannot read the index " + Files.IndexHost());
     Parts.Line(EntryRow(F));
-    if (!Parts.End()) return Changed = true, LOOKUP_FAILED;
+    if (!Parts.End()) return Differs();
   }
   if (!CompanionLines.empty() && (!Answer.Full.empty() || !Answer.Rows.empty()) && Q.Show == SHOW_ALL_FULL)
     Parts.Line("");
   for (const std::string &L : CompanionLines) Parts.Line(L);
-  if (!Parts.End()) return Changed = true, LOOKUP_FAILED;
+  if (!Parts.End()) return Differs();
   Changed = !Files.Unchanged();
   return LOOKUP_FOUND;
 }

@@ -298,6 +298,17 @@ TJson QueryJson(const TJsonQuery &Q) {
   return J;
 }
 
+// The document of an answer: the query, its entries and tables.
+TJson AnswerDocument(const TJsonQuery &Q, TJson Entries, TJson Tables) {
+  TJson Doc = TJson::Object();
+  Doc.Set("format", TJson::Text("intshow-answer"));
+  Doc.Set("version", TJson::Number(JSON_ANSWER_VERSION));
+  Doc.Set("query", QueryJson(Q));
+  Doc.Set("entries", std::move(Entries));
+  Doc.Set("tables", std::move(Tables));
+  return Doc;
+}
+
 std::string HostOf(const char *DosName) {
   std::string Host;
   if (!DosNameToHost(DosName, false, Host)) Host = DosName;
@@ -433,12 +444,7 @@ TLookupStatus TryAnswer(TContext &C, const TJsonQuery &Q, const char *ListName, 
     }
   }
 
-  Doc = TJson::Object();
-  Doc.Set("format", TJson::Text("intshow-answer"));
-  Doc.Set("version", TJson::Number(JSON_ANSWER_VERSION));
-  Doc.Set("query", QueryJson(Q));
-  Doc.Set("entries", std::move(Entries));
-  Doc.Set("tables", std::move(Tables));
+  Doc = AnswerDocument(Q, std::move(Entries), std::move(Tables));
   return LOOKUP_FOUND;
 }
 
@@ -472,23 +478,25 @@ class TIndexPlaces {
     std::string Page, Id;
   };
 
+  // The record numbers of each interrupt's entries, from one reading of
+  // the index.
   bool Load() {
-    Records.resize(static_cast<std::size_t>(Files.Count()));
+    TIntListIDX Entry;
     for (int32 N = 0; N < Files.Count(); ++N) {
-      if (!Files.Record(N, Records[static_cast<std::size_t>(N)])) return false;
-      Of[Records[static_cast<std::size_t>(N)].IntNo].push_back(N);
+      if (!Files.Record(N, Entry)) return false;
+      Of[Entry.IntNo].push_back(N);
     }
     return true;
   }
-  int32 Count() const { return static_cast<int32>(Records.size()); }
-  const TIntListIDX &Record(int32 N) const { return Records[static_cast<std::size_t>(N)]; }
 
   // Entry N; null when it cannot be told for sure (or read).
   const TEntry *Entry(int32 N) {
     auto Known = Entries.find(N);
     if (Known != Entries.end()) return Known->second.get();
     std::unique_ptr<TEntry> E(new TEntry);
-    if (Files.Verify(N, Record(N), E->Found) != LIST_MATCHES || E->Found.TitleStart <= 0) return nullptr;
+    TIntListIDX Record;
+    if (!Files.Record(N, Record) || Files.Verify(N, Record, E->Found) != LIST_MATCHES || E->Found.TitleStart <= 0)
+      return nullptr;
     E->SeparatorAt = Files.LineStart(E->Found.TitleStart - 1);
     if (E->SeparatorAt < 0 || !Files.EntryLines(E->Found, [&E](const std::string &L) { E->Lines.push_back(L); }))
       return nullptr;
@@ -504,78 +512,76 @@ class TIndexPlaces {
       }
     if (Opened != 1 || E->Section.Sections[E->S].FirstLine != 0) return nullptr;
     // Its page and id: its place among the entries of its interrupt.
-    int IntNo = Record(N).IntNo;
+    int IntNo = Record.IntNo;
     const std::vector<int32> &Mine = Of[IntNo];
     std::size_t Ordinal = static_cast<std::size_t>(std::lower_bound(Mine.begin(), Mine.end(), N) - Mine.begin());
-    const std::vector<std::string> *IdsHere = IdsOf(IntNo);
-    if (IdsHere == nullptr || Ordinal >= Mine.size() || InterruptEntryId(E->Found.Separator) != Base[IntNo][Ordinal])
+    if (!PlaceIds(IntNo) || Ordinal >= Mine.size() || InterruptEntryId(E->Found.Separator) != Asked[IntNo][Ordinal])
       return nullptr;
     E->Page = InterruptEntryPage(IntNo, Ordinal, Mine.size());
-    E->Id = (*IdsHere)[Ordinal];
+    E->Id = Ids[IntNo][Ordinal];
     return (Entries[N] = std::move(E)).get();
   }
 
   // The entry an interrupt reference leads to, by the rule of every
-  // answer; -1 for none. False when it cannot be told.
+  // answer: -1 for none. False when it cannot be told.
   bool Resolve(const std::string &Text, int32 &Lead) {
     Lead = -1;
     TReference Ref;
     if (!ParseReference(Text, Ref) || Ref.Kind != REF_INT || Ref.Key.IntNo < 0 || Ref.Key.IntNo > 255) return true;
-    const std::vector<int32> &Mine = Of[Ref.Key.IntNo];
-    std::vector<TCandidate> Candidates;
-    for (std::size_t I = 0; I < Mine.size(); ++I) {
-      TEntryKey Key;
-      if (!KeyOf(Mine[I], Key)) return false;
-      TMatch M = MatchKey(Ref, Key);
-      if (M == MATCH_NONE) continue;
-      bool Holds = !Ref.Qualifier.empty() && TextHolds(EntryTitleText(Record(Mine[I])).c_str(), Ref.Qualifier);
-      Candidates.push_back({I, M, Holds});
+    std::vector<TChoice> Choices;
+    std::vector<int32> Numbers;
+    std::string Why;
+    if (ChooseEntries(Files, Ref, TFilter(), SHOW_BY_RULE, Choices, Numbers, Why, &Of[Ref.Key.IntNo]) != LOOKUP_FOUND)
+      return false;
+    std::size_t L = LeadOf(Choices);
+    if (L < Numbers.size()) Lead = Numbers[L];
+    return true;
+  }
+
+  // The last entry whose record stands before byte At; -1 for none.
+  bool Before(long At, int32 &N) {
+    int32 Lo = 0, Hi = Files.Count();
+    TIntListIDX Record;
+    while (Lo < Hi) {
+      int32 Mid = Lo + (Hi - Lo) / 2;
+      if (!Files.Record(Mid, Record)) return false;
+      if (Record.Position <= At) Lo = Mid + 1;
+      else Hi = Mid;
     }
-    std::size_t L = LeadOf(ChooseAnswer(Candidates, !Ref.Qualifier.empty(), SHOW_BY_RULE));
-    if (L < Mine.size()) Lead = Mine[L];
+    N = Lo - 1;
     return true;
   }
 
  private:
-  // The key of record N: the record's, or its separator line's where the
-  // record does not tell all of it.
-  bool KeyOf(int32 N, TEntryKey &Key) {
-    bool Sure = true;
-    Key = RecordKey(Record(N), Sure);
-    if (Sure) return true;
-    TFound Found;
-    if (Files.Verify(N, Record(N), Found) != LIST_MATCHES) return false;
-    Key = Found.Key;
-    return true;
-  }
   // The ids of the entries of interrupt IntNo, in list order: each asks
-  // for the id of its key's columns, made unique on the page.
-  const std::vector<std::string> *IdsOf(int IntNo) {
-    if (Unsure[IntNo]) return nullptr;
-    if (!Ids[IntNo].empty() || Of[IntNo].empty()) return &Ids[IntNo];
-    Unsure[IntNo] = true;  // until every id is known
-    std::map<std::string, std::size_t> Asked;
+  // for the id of its key's columns (Asked), made unique on the page (Ids).
+  // False when one cannot be told.
+  bool PlaceIds(int IntNo) {
+    if (!Ids[IntNo].empty() || Of[IntNo].empty()) return !Ids[IntNo].empty();
+    std::vector<std::string> Want, Made;
+    std::map<std::string, std::size_t> Seen;
     for (int32 N : Of[IntNo]) {
+      TIntListIDX Record;
+      if (!Files.Record(N, Record)) return false;
       char Columns[SEPARATOR_END + 1];
-      SeparatorOf(Record(N), Columns);
+      SeparatorOf(Record, Columns);
       bool Sure = true;
-      RecordKey(Record(N), Sure);
+      RecordKey(Record, Sure);
       TFound Found;
-      if (!Sure && Files.Verify(N, Record(N), Found) != LIST_MATCHES) return nullptr;
+      if (!Sure && Files.Verify(N, Record, Found) != LIST_MATCHES) return false;
       std::string Id = InterruptEntryId(Sure ? Columns : Found.Separator);
-      if (Id.empty()) return nullptr;  // the site numbers it by its section
-      Base[IntNo].push_back(Id);
-      Ids[IntNo].push_back(NthId(Id, Asked[Id]++));
+      if (Id.empty()) return false;  // the site numbers it by its section
+      Made.push_back(NthId(Id, Seen[Id]++));
+      Want.push_back(std::move(Id));
     }
-    Unsure[IntNo] = false;
-    return &Ids[IntNo];
+    Asked[IntNo] = std::move(Want);
+    Ids[IntNo] = std::move(Made);
+    return true;
   }
 
   TIntListFiles &Files;
-  std::vector<TIntListIDX> Records;
   std::vector<int32> Of[256];
-  std::vector<std::string> Ids[256], Base[256];
-  bool Unsure[256] = {};
+  std::vector<std::string> Ids[256], Asked[256];
   std::map<int32, std::unique_ptr<TEntry>> Entries;
 };
 
@@ -634,6 +640,14 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
     Shown.push_back({Answer.Full[I], true, ReasonName(Answer.FullWhy[I])});
   for (std::size_t I = 0; I < Answer.Rows.size(); ++I)
     Shown.push_back({Answer.Rows[I], false, ReasonName(Answer.RowWhy[I])});
+  // What each SeeAlso item leads to, worked out once: the items are seen
+  // again when the document is written.
+  std::map<std::pair<int, std::string>, TItemTarget> Seen;
+  auto TargetOfItem = [&](const std::string &Item, int IntNo) {
+    auto Known = Seen.find({IntNo, Item});
+    if (Known == Seen.end()) Known = Seen.emplace(std::make_pair(IntNo, Item), ItemTarget(Places, Item, IntNo)).first;
+    return Known->second;
+  };
   std::vector<int32> Targets;
   std::vector<long> Tables;
   bool Companions[COMPANION_COUNT] = {};
@@ -642,7 +656,7 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
     if (E == nullptr) return FAST_UNSURE;
     bool Sure = true;
     SectionSeeAlso(E->Section, E->S, [&](const std::string &Item) {
-      TItemTarget T = ItemTarget(Places, Item, E->Found.Key.IntNo);
+      TItemTarget T = TargetOfItem(Item, E->Found.Key.IntNo);
       Sure = Sure && T.Sure;
       if (T.Entry >= 0) Targets.push_back(T.Entry);
       if (T.Table >= 0) Tables.push_back(T.Table);
@@ -675,21 +689,16 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
   std::map<long, TTablePlace> TableAt;
   for (std::size_t I = 0; I < Tables.size(); ++I) {
     if (Markers[I] < 0) continue;  // no such table: the item leads nowhere
-    // The last entry whose record stands before the marker.
-    int32 Lo = 0, Hi = Places.Count();
-    while (Lo < Hi) {
-      int32 Mid = Lo + (Hi - Lo) / 2;
-      if (Places.Record(Mid).Position <= Markers[I]) Lo = Mid + 1;
-      else Hi = Mid;
-    }
-    if (Lo == 0) return FAST_UNSURE;
-    const TIndexPlaces::TEntry *E = Places.Entry(Lo - 1);
+    int32 Owner = -1;
+    if (!Places.Before(Markers[I], Owner)) return FAST_UNSURE;
+    if (Owner < 0) return FAST_UNSURE;
+    const TIndexPlaces::TEntry *E = Places.Entry(Owner);
     if (E == nullptr) return FAST_UNSURE;
     char Number[16];
     std::snprintf(Number, sizeof Number, "%05ld", Tables[I]);
     std::size_t T = E->Section.FindTable(Number);
     if (T == std::string::npos || E->Section.Tables[T].Section != E->S) return FAST_UNSURE;
-    TableAt[Tables[I]] = {Lo - 1, T};
+    TableAt[Tables[I]] = {Owner, T};
   }
   // The lines of every place, from one reading of the list; a marker's
   // line must be within its table as the site reads it.
@@ -742,7 +751,7 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
   if (!Files.Unchanged()) return FAST_CHANGED;
 
   auto Target = [&](const std::string &Item, int IntNo) {
-    TItemTarget T = ItemTarget(Places, Item, IntNo);
+    TItemTarget T = TargetOfItem(Item, IntNo);
     if (T.Companion >= 0) {
       TSiteTarget Into;
       return Beside.Resolver->Resolve(Beside.Lists, TSiteContext{SITE_INTERRUPTS, 0}, Item, Into)
@@ -764,16 +773,11 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
   TJson Entries = TJson::Array();
   for (const TShown &Sh : Shown) {
     const TIndexPlaces::TEntry *E = Places.Entry(Sh.N);
-    TFound F;
-    F.Number = Sh.N;
-    F.Entry = Places.Record(Sh.N);
-    F.Key = E->Found.Key;
-    std::memcpy(F.Separator, E->Found.Separator, sizeof F.Separator);
     TJson J = TJson::Object();
     J.Set("list", TJson::Text(INTLIST_LIST_FILE));
     J.Set("line", TJson::Number(LineOf[E->SeparatorAt]));
     J.Set("offset", TJson::Number(E->SeparatorAt));
-    InterruptFields(F, Sh.Full, Sh.Why, Sh.Full ? &E->Lines : nullptr, J);
+    InterruptFields(E->Found, Sh.Full, Sh.Why, Sh.Full ? &E->Lines : nullptr, J);
     J.Set("tables", SectionTables(E->Section, E->S));
     J.Set("see_also", SectionSeeAlso(E->Section, E->S,
                                      [&](const std::string &Item) { return Target(Item, E->Found.Key.IntNo); }));
@@ -781,12 +785,7 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
     J.Set("anchor", TJson::Text(E->Id));
     Entries.Push(std::move(J));
   }
-  Doc = TJson::Object();
-  Doc.Set("format", TJson::Text("intshow-answer"));
-  Doc.Set("version", TJson::Number(JSON_ANSWER_VERSION));
-  Doc.Set("query", QueryJson(Q));
-  Doc.Set("entries", std::move(Entries));
-  Doc.Set("tables", std::move(TablesJson));
+  Doc = AnswerDocument(Q, std::move(Entries), std::move(TablesJson));
   return FAST_ANSWERED;
 }
 

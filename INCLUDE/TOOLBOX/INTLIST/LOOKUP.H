@@ -277,6 +277,17 @@ struct TAnswer {
   std::vector<TReason> FullWhy, RowWhy;
 };
 
+// How the records answer Ref (REF_INT), by ChooseAnswer: Choices in index
+// order, Numbers[Choice.Item] the record of each. The candidates are the
+// records of Ref's interrupt that Filter accepts: among the record numbers
+// of Among when given (those of the interrupt, in index order), else among
+// all. A record that does not tell all of its key has its separator line
+// read for it; nothing else is verified. LOOKUP_FOUND (with no choice when
+// nothing answers), else LOOKUP_STALE or LOOKUP_FAILED with Why.
+TLookupStatus ChooseEntries(TIntListFiles &Files, const TReference &Ref, const TFilter &Filter, TShow Show,
+                            std::vector<TChoice> &Choices, std::vector<int32> &Numbers, std::string &Why,
+                            const std::vector<int32> *Among = nullptr);
+
 // Ref (REF_INT): the entries ChooseAnswer takes, in Full and Rows. Ref null: every entry that Filter accepts, in Rows (-l,
 // -s). Show says whether full or rows are forced. Every record the answer
 // uses is verified before the call returns, in index order, reading the

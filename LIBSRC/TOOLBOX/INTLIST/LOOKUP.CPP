@@ -684,6 +684,13 @@ std::string Message(TListCheck C, const TIntListFiles &Files) {
   return std::string("the index does not match its list") + REBUILD;
 }
 
+// A record that the list does not hold as it says, or a list that cannot
+// be read.
+TLookupStatus Failed(TListCheck C, const TIntListFiles &Files, std::string &Why) {
+  Why = Message(C, Files);
+  return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
+}
+
 TLookupStatus Unreadable(TIntListFiles &Files, std::string &Why) {
   Why = "cannot read the index " + Files.IndexHost();
   return LOOKUP_FAILED;
@@ -759,16 +766,44 @@ bool ReadBack(TIntListFiles &Files, const TAnswer &Answer, int32 N, TFound &Foun
 
 }  // namespace
 
+TLookupStatus ChooseEntries(TIntListFiles &Files, const TReference &Ref, const TFilter &Filter, TShow Show,
+                            std::vector<TChoice> &Choices, std::vector<int32> &Numbers, std::string &Why,
+                            const std::vector<int32> *Among) {
+  Choices.clear();
+  Numbers.clear();
+  TIntListIDX Entry;
+  TFound Found;
+  // The records of the interrupt, and how they answer. What a record tells
+  // of its key is enough, but for an AL without an AH: its separator line
+  // is read for that.
+  std::vector<TCandidate> Candidates;  // gone once the choice is made: an answer can hold most of the list
+  int32 Count = Among != nullptr ? static_cast<int32>(Among->size()) : Files.Count();
+  for (int32 I = 0; I < Count; ++I) {
+    int32 N = Among != nullptr ? (*Among)[static_cast<std::size_t>(I)] : I;
+    if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
+    if (Entry.IntNo != Ref.Key.IntNo || !Filter.Accepts(Entry)) continue;
+    bool Sure = true;
+    TEntryKey Key = RecordKey(Entry, Sure);
+    if (!Sure) {
+      TListCheck C = Files.Verify(N, Entry, Found);
+      if (C != LIST_MATCHES) return Failed(C, Files, Why);
+      Key = Found.Key;
+    }
+    TMatch M = MatchKey(Ref, Key);
+    if (M == MATCH_NONE) continue;
+    Candidates.push_back(
+        {Numbers.size(), M, !Ref.Qualifier.empty() && TextHolds(EntryTitleText(Entry).c_str(), Ref.Qualifier)});
+    Numbers.push_back(N);
+  }
+  Choices = ChooseAnswer(Candidates, !Ref.Qualifier.empty(), Show);
+  return LOOKUP_FOUND;
+}
+
 TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFilter &Filter, TShow Show,
                           TAnswer &Answer, std::string &Why) {
   Answer = TAnswer();
   TIntListIDX Entry;
   TFound Found;
-  auto Failed = [&](TListCheck C) {
-    Why = Message(C, Files);
-    return C == LIST_READ_FAILED ? LOOKUP_FAILED : LOOKUP_STALE;
-  };
-
   if (Ref == nullptr) {
     // Every entry that Filter accepts. The walk goes through the whole list
     // and checks every record against it in turn, so that a list that holds
@@ -777,7 +812,7 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
     for (int32 N = 0; N < Files.Count(); ++N) {
       if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
       TListCheck C = Walk.Check(Entry, Found.Separator, Found.TitleStart);
-      if (C != LIST_MATCHES) return Failed(C);
+      if (C != LIST_MATCHES) return Failed(C, Files, Why);
       if (!Filter.Accepts(Entry)) continue;
       Found.Number = N;
       Found.Entry = Entry;
@@ -788,35 +823,14 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
       }
     }
     TListCheck C = Walk.Finish();
-    if (C != LIST_MATCHES) return Failed(C);
+    if (C != LIST_MATCHES) return Failed(C, Files, Why);
     return Answer.Full.empty() && Answer.Rows.empty() ? LOOKUP_NOTHING : LOOKUP_FOUND;
   }
 
-  // The records of the interrupt, and how they answer. What a record tells
-  // of its key is enough, but for an AL without an AH: its separator line
-  // is read for that.
   std::vector<int32> Numbers;
   std::vector<TChoice> Choices;
-  {
-    std::vector<TCandidate> Candidates;  // gone once the choice is made: an answer can hold most of the list
-    for (int32 N = 0; N < Files.Count(); ++N) {
-      if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
-      if (Entry.IntNo != Ref->Key.IntNo || !Filter.Accepts(Entry)) continue;
-      bool Sure = true;
-      TEntryKey Key = RecordKey(Entry, Sure);
-      if (!Sure) {
-        TListCheck C = Files.Verify(N, Entry, Found);
-        if (C != LIST_MATCHES) return Failed(C);
-        Key = Found.Key;
-      }
-      TMatch M = MatchKey(*Ref, Key);
-      if (M == MATCH_NONE) continue;
-      Candidates.push_back(
-          {Numbers.size(), M, !Ref->Qualifier.empty() && TextHolds(EntryTitleText(Entry).c_str(), Ref->Qualifier)});
-      Numbers.push_back(N);
-  }
-    Choices = ChooseAnswer(Candidates, !Ref->Qualifier.empty(), Show);
-  }
+  TLookupStatus S = ChooseEntries(Files, *Ref, Filter, Show, Choices, Numbers, Why);
+  if (S != LOOKUP_FOUND) return S;
   if (Choices.empty()) return LOOKUP_NOTHING;
   // Every record used is verified before anything is shown, in index order
   // (the order of the choices).
@@ -825,7 +839,7 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
     int32 N = Numbers[Choice.Item];
     if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
     TListCheck C = Verifier.Check(N, Entry, Found);
-    if (C != LIST_MATCHES) return Failed(C);
+    if (C != LIST_MATCHES) return Failed(C, Files, Why);
     if (Choice.Full) {
       KeepFull(Answer, Found);
       Answer.FullWhy.push_back(Choice.Why);
