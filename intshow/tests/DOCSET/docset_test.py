@@ -15,13 +15,15 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from listroot import make_root  # noqa: E402
+
 INTSCAN, INTSHOW, LIST, COMPANIONS = sys.argv[1:5]
 FAULTS = sys.argv[5] if len(sys.argv) > 5 else None
 # A library preloaded before the sanitizers' runtime: the sanitized build
 # must be told to accept it.
 PRELOADED = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0") if o)
 FAILURES = []
-COMPANION_FILES = ("PORTS.LST", "MEMORY.LST", "CMOS.LST", "MSR.LST", "I2C.LST", "FARCALL.LST")
 
 
 def fail(message):
@@ -42,15 +44,7 @@ def snapshot(folder):
 def main():
     work = tempfile.mkdtemp(prefix="intshow-docset-")
     try:
-        root = os.path.join(work, "karvo")
-        folder = os.path.join(root, "INTLIST")
-        os.makedirs(folder)
-        shutil.copy(LIST, os.path.join(folder, "INTERRUP.LST"))
-        for name in os.listdir(COMPANIONS):
-            if name.upper() in COMPANION_FILES:
-                shutil.copy(os.path.join(COMPANIONS, name), os.path.join(folder, name.upper()))
-        env = dict(os.environ, KARVOPATH=root, KARVO_DRIVES=os.path.join(work, "drives"), LANG="C.UTF-8")
-        subprocess.run([INTSCAN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        root, folder, env = make_root(work, INTSCAN, LIST, COMPANIONS)
         interrupts = len(subprocess.run([INTSHOW, "-l"], env=env, stdout=subprocess.PIPE,
                                         check=True).stdout.decode().splitlines())
         out = os.path.join(work, "docsets")

@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from listroot import make_root  # noqa: E402
+
 INTSCAN, INTSHOW, LIST, COMPANIONS = sys.argv[1:5]
 FAULTS = sys.argv[5] if len(sys.argv) > 5 else None
 # A library preloaded before the sanitizers' runtime: the sanitized build
@@ -35,15 +38,7 @@ def fail(message):
 def main():
     work = tempfile.mkdtemp(prefix="intshow-export-")
     try:
-        root = os.path.join(work, "karvo")
-        folder = os.path.join(root, "INTLIST")
-        os.makedirs(folder)
-        shutil.copy(LIST, os.path.join(folder, "INTERRUP.LST"))
-        for name in os.listdir(COMPANIONS):
-            if name.upper() in WORDS:
-                shutil.copy(os.path.join(COMPANIONS, name), os.path.join(folder, name.upper()))
-        env = dict(os.environ, KARVOPATH=root, KARVO_DRIVES=os.path.join(work, "drives"), LANG="C.UTF-8")
-        subprocess.run([INTSCAN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        root, folder, env = make_root(work, INTSCAN, LIST, COMPANIONS)
 
         # An entry with a line of dashes right after its separator: one
         # entry for the scan, two sections for the list read whole.

@@ -17,6 +17,9 @@ import tempfile
 
 import jsonschema
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from listroot import make_root  # noqa: E402
+
 INTSCAN, INTSHOW, SCHEMA, LIST, COMPANIONS = sys.argv[1:6]
 FAILURES = []
 
@@ -71,16 +74,7 @@ def main():
     validator = jsonschema.Draft7Validator(schema)
     work = tempfile.mkdtemp(prefix="intshow-json-")
     try:
-        root = os.path.join(work, "karvo")
-        folder = os.path.join(root, "INTLIST")
-        os.makedirs(folder)
-        shutil.copy(LIST, os.path.join(folder, "INTERRUP.LST"))
-        for name in os.listdir(COMPANIONS):
-            if name.upper().endswith(".LST") and name.upper() != "INTERRUP.LST":
-                shutil.copy(os.path.join(COMPANIONS, name), os.path.join(folder, name))
-        env = dict(os.environ, KARVOPATH=root, KARVO_DRIVES=os.path.join(work, "drives"), LANG="C.UTF-8",
-                   LC_ALL="C.UTF-8")
-        subprocess.run([INTSCAN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        root, folder, env = make_root(work, INTSCAN, LIST, COMPANIONS, LC_ALL="C.UTF-8")
         site = os.path.join(work, "site")
         code, _, err = run(["--html", site], env)
         if code != 0:
