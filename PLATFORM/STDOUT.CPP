@@ -96,6 +96,8 @@ int OutPrintf(const char *Format, ...) {
 
 void OutWriteText(const char *Text) { Emit(Text, std::strlen(Text), true); }
 
+void OutWriteText(const char *Text, std::size_t Len) { Emit(Text, Len, true); }
+
 void OutWriteHost(const char *Text) { Emit(Text, std::strlen(Text), false); }
 
 void OutFlush() {

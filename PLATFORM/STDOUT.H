@@ -6,11 +6,15 @@
 #ifndef PLATFORM_STDOUT_H
 #define PLATFORM_STDOUT_H
 
+#include <cstddef>
+
 // Formatted output; the text is code page 437.
 int OutPrintf(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 
 // A code page 437 text, without formatting.
 void OutWriteText(const char *Text);
+// The same, of Len bytes.
+void OutWriteText(const char *Text, std::size_t Len);
 
 // A host text, byte for byte.
 void OutWriteHost(const char *Text);

@@ -1,6 +1,8 @@
 #include "ANSWER.H"
 
+#include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "TOOLBOX/INTLIST/COMPANIONLOOKUP.H"
@@ -10,34 +12,55 @@ namespace {
 // The lines of an answer, a part (an entry in full, a row...) at a time:
 // hashed, and held while the answer is short. In the second reading of a
 // long answer each part is checked against its hash of the first before
-// it is handed on.
+// it is handed on. The lines are kept end to end in one buffer, with their
+// lengths: an answer of many short rows costs no allocation per line.
 class TParts {
  public:
   explicit TParts(std::size_t HeldBytes) : Limit(HeldBytes) {}
-  void Line(const std::string &L) {
-    Hash = (Hash ^ std::hash<std::string>()(L)) * 1099511628211ull;
-    Part.push_back(L);
+  void Line(const char *Text, std::size_t Len) {
+    Mix(std::hash<std::string_view>()(std::string_view(Text, Len)));
+    Unhashed(Text, Len);
   }
+  void Line(const std::string &L) { Line(L.data(), L.size()); }
+  // What a part is made from, when that tells its lines (a row: its
+  // record), in place of the lines themselves.
+  void Mix(std::size_t Of) { Hash = (Hash ^ Of) * 1099511628211ull; }
+  // A line of the part that Mix has told.
+  void Unhashed(const std::string &L) { Unhashed(L.data(), L.size()); }
+  void Unhashed(const char *Text, std::size_t Len) {
+    Part.append(Text, Len);
+    PartLengths.push_back(Len);
+  }
+  // True while the lines are wanted: in the first reading as long as the
+  // answer may be held, in the second always.
+  bool WantsLines() const { return Out != nullptr || Bytes <= Limit; }
   // The end of a part: false in the second reading when it is not what it was.
   bool End() {
     bool Same = true;
     if (Out != nullptr) {
       Same = Next < Hashes.size() && Hashes[Next] == Hash;
       ++Next;
-      if (Same)
-        for (const std::string &L : Part) (*Out)(L);
+      if (Same) HandOn(Part, PartLengths, *Out);
     } else {
       Hashes.push_back(Hash);
-      for (const std::string &L : Part) Bytes += L.size() + 1;
-      if (Bytes <= Limit) Held.insert(Held.end(), Part.begin(), Part.end());
+      Bytes += Part.size() + PartLengths.size();
+      if (Bytes <= Limit) {
+        Held += Part;
+        HeldLengths.insert(HeldLengths.end(), PartLengths.begin(), PartLengths.end());
+      }
     }
     Part.clear();
+    PartLengths.clear();
     Hash = 14695981039346656037ull;
     return Same;
   }
   bool WasHeld() const { return Bytes <= Limit; }
-  std::vector<std::string> Held;
-  std::vector<unsigned long long> Hashes;
+  // The answer held, to Out.
+  void HandOnHeld(const std::function<void(const std::string &)> &To) { HandOn(Held, HeldLengths, To); }
+  void DropHeld() {
+    std::string().swap(Held);
+    std::vector<std::size_t>().swap(HeldLengths);
+  }
 
   // The second reading, handing the parts to Out.
   void Again(const std::function<void(const std::string &)> *To) {
@@ -46,11 +69,29 @@ class TParts {
   }
 
  private:
+  void HandOn(const std::string &Text, const std::vector<std::size_t> &Lengths,
+              const std::function<void(const std::string &)> &To) {
+    std::size_t At = 0;
+    for (std::size_t Len : Lengths) {
+      One.assign(Text, At, Len);
+      At += Len;
+      To(One);
+    }
+  }
   const std::function<void(const std::string &)> *Out = nullptr;
-  std::vector<std::string> Part;
+  std::string Part, Held, One;
+  std::vector<std::size_t> PartLengths, HeldLengths;
+  std::vector<unsigned long long> Hashes;
   unsigned long long Hash = 14695981039346656037ull;
   std::size_t Limit, Bytes = 0, Next = 0;
 };
+
+// A hash of all the fields of a record.
+std::size_t RecordHash(const TIntListIDX &Entry) {
+  static_assert(offsetof(TIntListIDX, Title) + sizeof Entry.Title == INTLIST_IDX_SIZE,
+                "the fields of a record lie end to end");
+  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char *>(&Entry), INTLIST_IDX_SIZE));
+}
 
 // The answer through the index, part by part into Parts: the entries that
 // FindEntries chooses into Answer, or with Again those Answer holds from
@@ -109,17 +150,26 @@ TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer,
     return LOOKUP_FAILED;
   };
   TFound F;
+  std::string Row;
   for (std::size_t I = 0; I < Answer.Full.size(); ++I) {
     if (I > 0) Parts.Line("");
     if (!AnswerFull(Files, Answer, I, F)) return Unreadable("cannot read the index " + Files.IndexHost());
-    Parts.Line(EntryRow(F));
+    EntryRow(F, Row);
+    Parts.Line(Row);
     if (!Files.EntryLines(F, Keep)) return Unreadable("cannot read the interrupt list " + Files.ListHost());
     if (!Parts.End()) return Differs();
   }
   if (!Answer.Full.empty() && !Answer.Rows.empty()) Parts.Line("");
   for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
-    if (!AnswerRow(Files, Answer, I, F)) return Unreadable("cannot read the index " + Files.IndexHost());
-    Parts.Line(EntryRow(F));
+    if (!AnswerRow(Files, Answer, I, F, false)) return Unreadable("cannot read the index " + Files.IndexHost());
+    // A row is made from its record alone (and the separator columns the
+    // answer keeps): the record is what the two readings compare, and the
+    // row is made only where it is wanted.
+    Parts.Mix(RecordHash(F.Entry));
+    if (Parts.WantsLines()) {
+      EntryRow(F, Row);
+      Parts.Unhashed(Row);
+    }
     if (!Parts.End()) return Differs();
   }
   if (!CompanionLines.empty() && (!Answer.Full.empty() || !Answer.Rows.empty()) && Q.Show == SHOW_ALL_FULL)
@@ -160,11 +210,10 @@ TLookupStatus AnswerQuery(const TQuery &Q, const char *ListName, const char *Ind
     if (Changed) continue;
     if (S != LOOKUP_FOUND) return S;
     if (Parts.WasHeld()) {
-      for (const std::string &L : Parts.Held) Line(L);
+      Parts.HandOnHeld(Line);
       return LOOKUP_FOUND;
     }
-    Parts.Held.clear();
-    Parts.Held.shrink_to_fit();
+    Parts.DropHeld();
     // The second reading takes the entries the first one chose and verified.
     Parts.Again(&Line);
     S = ReadAnswer(Q, Files, Answer, true, Parts, Why, Changed);

@@ -303,9 +303,10 @@ void StartPager(const TOptions &O) {
   PagerStart(Command);  // when it cannot start, the terminal gets the output itself
 }
 
-void WriteLine(std::string Line) {
-  Line.push_back('\n');
-  OutWriteText(Line.c_str());
+void WriteLine(const std::string &Line) {
+  static std::string Out;  // its room is kept from one line to the next
+  Out.assign(Line).push_back('\n');
+  OutWriteText(Out.data(), Out.size());
 }
 
 // The end of the answer: the pager is waited for. What was found but could
@@ -375,7 +376,13 @@ void EndAnswer() {
 
 // --check and --diff: the report, then the end with its status.
 [[noreturn]] void CheckOrDiff(const TOptions &O) {
-  auto Write = [](const std::string &Text, bool Host) { (Host ? OutWriteHost : OutWriteText)(Text.c_str()); };
+  auto Write = [](const std::string &Text, bool Host) {
+    if (Host) {
+      OutWriteHost(Text.c_str());
+    } else {
+      OutWriteText(Text.c_str());
+    }
+  };
   std::string Why;
   std::string Dir = O.Check && !O.Operands.empty() ? O.Operands[0] : "";
   if (O.Json) {

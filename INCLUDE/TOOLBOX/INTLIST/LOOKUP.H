@@ -303,7 +303,9 @@ bool AnswerFull(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFou
 
 // Row I of Answer, read back from the index: Found gets the record and the
 // key; its Separator holds the columns of the key only, TitleStart is -1.
-bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found);
+// Without WithKey, Found.Key is left empty: the row's text (EntryRow) does
+// not need it.
+bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found, bool WithKey = true);
 
 // The key that the fields of a record name. Sure is false when the
 // separator line may hold more than the record tells (an AL without an
@@ -318,6 +320,8 @@ void SeparatorOf(const TIntListIDX &Entry, char *Columns);
 // its second register as the separator line has them, the flag word, the
 // title.
 std::string EntryRow(const TFound &Found);
+// The same into Row, whose room is kept from one row to the next.
+void EntryRow(const TFound &Found, std::string &Row);
 
 // The message of an answer that found nothing: of the reference Ref, else
 // of the search Search (as the user gave it), else of the whole list.

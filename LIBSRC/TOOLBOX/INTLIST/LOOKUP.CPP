@@ -750,17 +750,24 @@ void KeepFull(TAnswer &Answer, const TFound &Found) {
   Answer.FullTitle.push_back(Found.TitleStart);
 }
 
-// Record N of an answer read back: its record, its key from the columns
-// the record tells or those kept for it.
-bool ReadBack(TIntListFiles &Files, const TAnswer &Answer, int32 N, TFound &Found) {
+// Record N of an answer read back: its record, and with WithKey its key
+// from the columns the record tells or those kept for it.
+bool ReadBack(TIntListFiles &Files, const TAnswer &Answer, int32 N, TFound &Found, bool WithKey = true) {
   if (!Files.Record(N, Found.Entry)) return false;
   Found.Number = N;
   SeparatorOf(Found.Entry, Found.Separator);
+  Found.Key = TEntryKey();
   auto Other = std::lower_bound(Answer.Separators.begin(), Answer.Separators.end(), N,
                                 [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
-  if (Other != Answer.Separators.end() && Other->first == N)
+  if (Other != Answer.Separators.end() && Other->first == N) {
     std::memcpy(Found.Separator, Other->second.c_str(), Other->second.size() + 1);
-  if (!TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
+    if (WithKey && !TakeEntryKey(Found.Separator, Found.Key)) Found.Key = TEntryKey();
+    return true;
+  }
+  // The separator line's key columns are those the record tells: so is
+  // its key.
+  bool Sure = true;
+  if (WithKey) Found.Key = RecordKey(Found.Entry, Sure);
   return true;
 }
 
@@ -857,26 +864,42 @@ bool AnswerFull(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFou
   return true;
 }
 
-bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found) {
-  if (I >= Answer.Rows.size() || !ReadBack(Files, Answer, Answer.Rows[I], Found)) return false;
+bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found, bool WithKey) {
+  if (I >= Answer.Rows.size() || !ReadBack(Files, Answer, Answer.Rows[I], Found, WithKey)) return false;
   Found.TitleStart = -1;
   return true;
 }
 
-std::string EntryRow(const TFound &Found) {
+void EntryRow(const TFound &Found, std::string &Row) {
   // The index's own description of the key (the record's fields are those
   // of its separator line: it was verified against it)...
-  char Description[DESCRIPTION_SIZE];
-  BuildIntListIDXDescription(Found.Entry, Description);
-  std::string Row = Description;
+  char Text[DESCRIPTION_SIZE + 3 + sizeof Found.Entry.Special + 3 + sizeof Found.Entry.Title];
+  BuildIntListIDXDescription(Found.Entry, Text);
+  std::size_t Len = std::strlen(Text);
   // ...and what a record cannot tell: an AL without an AH.
   const char *S = Found.Separator;
-  if (Found.Entry.FstNumber[0] == '\0' && strnlen(S, SEPARATOR_END) >= SEPARATOR_AL + 2 && AllHex(S + SEPARATOR_AL, 2))
-    Row.replace(9, 8, "AL=  " + std::string(S + SEPARATOR_AL, 2) + " ");
-  Row += " - ";
+  if (Found.Entry.FstNumber[0] == '\0' && strnlen(S, SEPARATOR_END) >= SEPARATOR_AL + 2 && AllHex(S + SEPARATOR_AL, 2)) {
+    std::memcpy(Text + 9, "AL=  ", 5);
+    std::memcpy(Text + 14, S + SEPARATOR_AL, 2);
+    Text[16] = ' ';
+  }
+  auto Put = [&Text, &Len](const char *From, std::size_t N) {
+    std::memcpy(Text + Len, From, N);
+    Len += N;
+  };
+  Put(" - ", 3);
   std::size_t Special = strnlen(Found.Entry.Special, sizeof Found.Entry.Special - 1);
-  if (Special > 0) Row.append(Found.Entry.Special, Special).append(" - ");
-  Row.append(Found.Entry.Title, strnlen(Found.Entry.Title, sizeof Found.Entry.Title - 1));
+  if (Special > 0) {
+    Put(Found.Entry.Special, Special);
+    Put(" - ", 3);
+  }
+  Put(Found.Entry.Title, strnlen(Found.Entry.Title, sizeof Found.Entry.Title - 1));
+  Row.assign(Text, Len);
+}
+
+std::string EntryRow(const TFound &Found) {
+  std::string Row;
+  EntryRow(Found, Row);
   return Row;
 }
 

@@ -113,6 +113,21 @@ TEST(Lookup, KeysComeFromTheSeparatorLine) {
     TEntryKey Key;
     ASSERT_TRUE(TakeEntryKey(Case.Line, Key)) << Case.Line;
     EXPECT_EQ(Registers(Key), Case.Key) << Case.Line;
+    // An answer read back from the index takes the key of the record where
+    // the record tells all of it: the same key, and the same as the line
+    // the record's own columns make.
+    TIntListIDX Fields;
+    ASSERT_TRUE(TakeSeparatorLine(Case.Line, Fields));
+    bool Sure = true;
+    TEntryKey FromRecord = RecordKey(Fields, Sure);
+    char Columns[SEPARATOR_END + 1];
+    SeparatorOf(Fields, Columns);
+    TEntryKey FromColumns;
+    ASSERT_TRUE(TakeEntryKey(Columns, FromColumns)) << Columns;
+    EXPECT_EQ(Registers(FromColumns), Registers(FromRecord)) << Case.Line;
+    if (Sure) {
+      EXPECT_EQ(Registers(FromRecord), Case.Key) << Case.Line;
+    }
   }
   TEntryKey Key;
   EXPECT_FALSE(TakeEntryKey("--------!---Section------", Key));
