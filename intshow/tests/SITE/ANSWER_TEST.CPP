@@ -119,6 +119,44 @@ TEST_F(TLongAnswer, AListChangedInPlaceBetweenTheReadingsHandsOnNothingOfTheChan
   for (const std::string &L : Lines) EXPECT_EQ(L.find("CHANGED!"), std::string::npos) << L;
 }
 
+TEST_F(TLongAnswer, AnIndexChangedInPlaceBetweenTheReadingsHandsOnNoRowOfTheChange) {
+  // Rows are made from their records alone: between the readings of a long
+  // row answer a record of the index is changed in place (its size and
+  // time kept). The index is longer than the reader reads ahead, so the
+  // second reading sees the change.
+  std::string Long = "The long list\r\n";
+  for (int N = 0; N < 2000; ++N) {
+    char Entry[160];
+    std::snprintf(Entry, sizeof Entry, "--------D-%02X%02X------------------------------\r\nINT %02X - ENTRY %04d\r\n",
+                  0x20 + N / 256, N % 256, 0x20 + N / 256, N);
+    Long += Entry;
+  }
+  Root.Put("INTERRUP.LST", Long);
+  ASSERT_EQ(Root.Run(INTSCAN_PATH, {}).ExitCode, 0);
+  const long Time = -50;  // the index's, after the list's
+  const std::string Built = Root.Lists() + "/INTERRUP.IDX";  // as the host names it
+  ASSERT_TRUE(SetModifiedTime(List, Time - 50));
+  ASSERT_TRUE(SetModifiedTime(Built, Time));
+  TQuery Q = Query(nullptr, SHOW_BY_RULE, true);
+  std::vector<std::string> Whole, Lines;
+  std::string Why;
+  ASSERT_EQ(Answer(Q, ANSWER_HELD_BYTES, Whole, Why), LOOKUP_FOUND) << Why;
+  ASSERT_EQ(Whole.size(), 2000u);
+  std::string Bytes = ReadFile(Built);
+  std::size_t At = Bytes.find("ENTRY 1900");
+  ASSERT_NE(At, std::string::npos);
+  Bytes.replace(At, 10, "CHANGED!!!");
+  TLookupStatus S = Answer(Q, 0, Lines, Why, [&] {
+    WriteFile(Built, Bytes);
+    SetModifiedTime(Built, Time);
+  });
+  EXPECT_EQ(S, LOOKUP_FAILED);
+  EXPECT_EQ(Why, CHANGED);
+  ASSERT_LT(Lines.size(), Whole.size());
+  for (std::size_t I = 0; I < Lines.size(); ++I) EXPECT_EQ(Lines[I], Whole[I]) << "row " << I;
+  for (const std::string &L : Lines) EXPECT_EQ(L.find("CHANGED"), std::string::npos) << L;
+}
+
 // Line numbers and table markers from one reading of the list, checked
 // against the text itself: CRLF lines, a marker across the reader's block
 // boundary, places past the end, a marker after the end of the text.
