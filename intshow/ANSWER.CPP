@@ -45,8 +45,13 @@ class TParts {
       Hashes.push_back(Hash);
       Bytes += Part.size() + PartLengths.size();
       if (Bytes <= Limit) {
+        // Room for all that is ever held, taken once: the memory is the
+        // system's until it is written.
+        if (Held.capacity() < Limit && Limit <= Held.max_size()) Held.reserve(Limit);
         Held += Part;
         HeldLengths.insert(HeldLengths.end(), PartLengths.begin(), PartLengths.end());
+      } else if (!Held.empty()) {
+        DropHeld();
       }
     }
     Part.clear();
@@ -55,6 +60,13 @@ class TParts {
     return Same;
   }
   bool WasHeld() const { return Bytes <= Limit; }
+  // The answer will be longer than is held, as far as Least (bytes it
+  // holds at least) tells: it is not held, and its lines are made in the
+  // second reading only. (Should it have fitted after all, the second
+  // reading costs what reading the index again costs.)
+  void Expect(std::size_t Least) {
+    if (Out == nullptr && Least > Limit) Bytes = Limit + 1;
+  }
   // The answer held, to Out.
   void HandOnHeld(const std::function<void(const std::string &)> &To) { HandOn(Held, HeldLengths, To); }
   void DropHeld() {
@@ -123,6 +135,9 @@ TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer,
       return LOOKUP_FAILED;
     }
     if (S == LOOKUP_STALE || S == LOOKUP_FAILED) return LOOKUP_FAILED;
+    // A row holds its key's columns, " - " and the title: the rows of the
+    // real list take 76 bytes on the average.
+    Parts.Expect(Answer.Rows.size() * 60);
   }
   // A search looks in the companion lists too, after the interrupt list.
   std::vector<std::string> CompanionLines;

@@ -783,13 +783,18 @@ std::string JsonString(const std::string &Utf) {
 }
 
 // A page made of parts, opened at an id of one of its parts: on to the part.
+// The ids of the tables are in the noscript element's text.
 const char WHOLE_PAGE_SCRIPT[] =
     "<script>\n"
     "(function () {\n"
     "  var id = decodeURIComponent(window.location.hash.slice(1));\n"
-    "  var item = id ? document.getElementById(id) : null;\n"
+    "  if (!id) return;\n"
+    "  var item = document.getElementById(id);\n"
+    "  var tables = document.querySelector('noscript.tables');\n"
+    "  if (!item && tables) item = new DOMParser().parseFromString(tables.textContent, 'text/html').getElementById(id);\n"
     "  var link = item ? item.querySelector('a') : null;\n"
-    "  if (link && link.getAttribute('href').charAt(0) !== '#') window.location.replace(link.href);\n"
+    "  var href = link ? link.getAttribute('href') : '#';\n"
+    "  if (href.charAt(0) !== '#') window.location.replace(new URL(href, window.location.href).href);\n"
     "})();\n"
     "</script>\n";
 
@@ -1029,24 +1034,29 @@ bool TSiteBuilder::WholePage(const TPage &P, std::string &Out) {
     Out += " <a href=\"" + Part.File + "\">part " + std::to_string(Part.Part) + "</a>";
   }
   Out += "</p>\n" + Contents(P);
-  std::string Others;
+  std::string Notes, Tables;
   for (std::size_t N : P.Parts) {
     const TPage &Part = Layout.Pages[N];
     for (std::size_t Sec : Part.Sections) {
       if (Layout.SectionEntry[S][Sec]) continue;
       const TPlace &Place = Layout.SectionPlace[S][Sec];
-      Others += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">" +
-                Html(Layout.SectionHeading[S][Sec]) + "</a></li>\n";
+      Notes += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">" +
+               Html(Layout.SectionHeading[S][Sec]) + "</a></li>\n";
     }
   }
   for (std::size_t N = 0; N < T.Tables.size(); ++N) {
     const TPlace &Place = Layout.TablePlace[S][N];
     const TPage &On = Layout.Pages[Layout.PageByFile.at(Place.Page)];
     if (On.Whole != P.File) continue;
-    Others += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">Table " +
+    Tables += "<li id=\"" + Place.Id + "\"><a href=\"" + Layout.Href(P.File, Place) + "\">Table " +
               Html(T.Tables[N].Number) + "</a></li>\n";
   }
-  if (!Others.empty()) Out += "<h2 class=\"part\">Notes and tables</h2>\n<ul class=\"others\">\n" + Others + "</ul>\n";
+  if (!Notes.empty()) Out += "<h2 class=\"part\">Notes</h2>\n<ul class=\"others\">\n" + Notes + "</ul>\n";
+  // The tables (a thousand on the longest pages) only for a browser that
+  // runs no scripts: where scripts run, a noscript element is a single
+  // text, which the page's script reads when it is opened at a table's id.
+  if (!Tables.empty())
+    Out += "<noscript class=\"tables\"><h2 class=\"part\">Tables</h2>\n<ul class=\"others\">\n" + Tables + "</ul></noscript>\n";
   Out += WHOLE_PAGE_SCRIPT;
   Out += PAGE_END;
   return Writer.Put(P.File, Out);

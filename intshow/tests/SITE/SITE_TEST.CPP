@@ -273,6 +273,7 @@ TEST_F(Site, ALongPageIsMadeOfPartsAndKeepsItsIds) {
   for (const char *Html : {"<li id=\"2100\"><a href=\"int21-1.html#2100\">INT 21/AH=00h - DOS - ENTRY 0</a></li>",
                            "<li id=\"2100-2\"><a href=\"int21-1.html#2100-2\">",
                            "<li id=\"21FF-2\"><a href=\"int21-4.html#21FF-2\">",
+                           "<noscript class=\"tables\"><h2 class=\"part\">Tables</h2>\n<ul class=\"others\">\n"
                            "<li id=\"T01001\"><a href=\"int21-4.html#T01001\">Table 01001</a></li>",
                            "<summary><a href=\"int21-1.html#g-AH-00h\">AH=00h</a>"})
     EXPECT_NE(Whole.find(Html), std::string::npos) << Html;

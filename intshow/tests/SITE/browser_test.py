@@ -280,8 +280,37 @@ def main():
         browser.open(base + "search.html?q=keyboard")
         check(not browser.errors, "no console error on any page: %s" % browser.errors)
 
+        # A page of more entries than one page opens quickly with is made of
+        # parts: its old addresses, an entry's and a table's, lead on to the
+        # part that holds them.
+        long_root = os.path.join(out, "long")
+        os.makedirs(os.path.join(long_root, "intlist"))
+        with open(os.path.join(long_root, "intlist", "interrup.lst"), "w", newline="") as f:
+            for n in range(640):
+                f.write("--------D-21%02X--------------------------\r\nINT 21 - DOS - ENTRY %d\r\n" % (n // 2 % 256, n))
+                if n == 637:
+                    f.write("(Table 01001)\r\nValues for the long table:\r\n 00h none\r\n")
+        long_site = os.path.join(out, "long-site")
+        subprocess.run([intshow, "--html", long_site], env=dict(env, KARVOPATH=long_root), check=True,
+                       stdout=subprocess.DEVNULL)
+        long_base = "file://" + long_site + "/"
+        for hash, part, text in (("2100", "int21-1.html", "INT 21/AH=00h"), ("T01001", "int21-4.html", "(Table 01001)")):
+            browser.open(long_base + "int21.html#" + hash)
+            # The page goes on to the part as it opens: wait for the part.
+            deadline = time.time() + 10
+            while time.time() < deadline and not browser.evaluate(
+                    "location.pathname.endsWith('/%s') && document.readyState === 'complete'" % part):
+                time.sleep(0.05)
+            landed_on(browser, part, hash, text)
+        check(not browser.errors, "no console error on the parts' way in: %s" % browser.errors)
+
         # Without JavaScript the links still work.
         browser.call("Emulation.setScriptExecutionDisabled", {"value": True}, session=True)
+        # The parts' way in opened at a table's old address shows its link.
+        browser.open(long_base + "int21.html#T01001")
+        check(browser.evaluate("(() => { const t = document.querySelector(':target'); return t ? "
+                               "t.querySelector('a').getAttribute('href') : null; })()") == "int21-4.html#T01001",
+              "without JavaScript a table's old address shows the link to its part")
         browser.open(base + "int20.html")
         browser.click("[...document.querySelectorAll('a')].find(a => a.textContent === 'INT 21/AH=00h')",
                       new_page=True)
