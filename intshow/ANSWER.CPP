@@ -176,12 +176,14 @@ TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer,
   }
   if (!Answer.Full.empty() && !Answer.Rows.empty()) Parts.Line("");
   for (std::size_t I = 0; I < Answer.Rows.size(); ++I) {
-    if (!AnswerRow(Files, Answer, I, F, false)) return Unreadable("cannot read the index " + Files.IndexHost());
     // A row is made from its record alone (and the separator columns the
     // answer keeps): the record is what the two readings compare, and the
     // row is made only where it is wanted.
+    bool Wanted = Parts.WantsLines();
+    bool Read = Wanted ? AnswerRow(Files, Answer, I, F, false) : Files.Record(Answer.Rows[I], F.Entry);
+    if (!Read) return Unreadable("cannot read the index " + Files.IndexHost());
     Parts.Mix(RecordHash(F.Entry));
-    if (Parts.WantsLines()) {
+    if (Wanted) {
       EntryRow(F, Row);
       Parts.Unhashed(Row);
     }

@@ -303,8 +303,8 @@ bool AnswerFull(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFou
 
 // Row I of Answer, read back from the index: Found gets the record and the
 // key; its Separator holds the columns of the key only, TitleStart is -1.
-// Without WithKey, Found.Key is left empty: the row's text (EntryRow) does
-// not need it.
+// Without WithKey, Found.Key is not set: the row's text (EntryRow) does not
+// need it.
 bool AnswerRow(TIntListFiles &Files, const TAnswer &Answer, std::size_t I, TFound &Found, bool WithKey = true);
 
 // The key that the fields of a record name. Sure is false when the

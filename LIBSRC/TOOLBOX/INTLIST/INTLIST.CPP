@@ -46,7 +46,10 @@ bool Gives(const char *Separator, const char *Title, long At, const TIntListIDX 
 }  // namespace
 
 bool IsSeparatorLine(const char *Line) {
-  return Line[0] == '-' && std::strncmp(Line, INTLIST_SEPARATOR, INTLIST_SEPARATOR_LENGTH) == 0;
+  // Stops at the first byte that differs: a line's end among them too.
+  for (std::size_t I = 0; I < INTLIST_SEPARATOR_LENGTH; ++I)
+    if (Line[I] != INTLIST_SEPARATOR[I]) return false;
+  return true;
 }
 
 bool TakeSeparatorLine(const char *Line, TIntListIDX &Entry) {

@@ -756,7 +756,7 @@ bool ReadBack(TIntListFiles &Files, const TAnswer &Answer, int32 N, TFound &Foun
   if (!Files.Record(N, Found.Entry)) return false;
   Found.Number = N;
   SeparatorOf(Found.Entry, Found.Separator);
-  Found.Key = TEntryKey();
+  if (WithKey) Found.Key = TEntryKey();
   auto Other = std::lower_bound(Answer.Separators.begin(), Answer.Separators.end(), N,
                                 [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
   if (Other != Answer.Separators.end() && Other->first == N) {
