@@ -247,12 +247,6 @@ struct TPage {
 // is made of parts.
 const std::size_t PART_ENTRIES = 200, SPLIT_ABOVE = 300;
 
-struct TSearchItem {
-  std::string Text;  // UTF-8, as shown
-  std::string Href;
-  std::string Match;  // UTF-8, what the search looks in when it is not Text
-};
-
 std::string Utf8(const std::string &Cp437) {
   std::string Out;
   Cp437ToUtf8(Cp437.data(), Cp437.size(), Out);
@@ -945,7 +939,6 @@ class TSiteBuilder {
   TLayout Layout;
   TRenderer Render;
   TWriter &Writer;
-  std::vector<TSearchItem> Search;
   std::map<int, std::map<std::size_t, std::vector<std::size_t>>> TablesAtOf;
   bool ListPage(const TPage &P);
   std::string Contents(const TPage &P) const;
@@ -1212,23 +1205,35 @@ bool TSiteBuilder::CategoryPages() {
 
 bool TSiteBuilder::SearchPage() {
   // Every entry of every list, in the order of intshow -s: the interrupt
-  // list, then the companion lists, each in its order.
-  for (int L = SITE_INTERRUPTS; L < COMPANION_COUNT; L = L == SITE_INTERRUPTS ? 0 : L + 1) {
-    if (L != SITE_INTERRUPTS && !Lists.HasCompanion[L]) continue;
-    int S = TLayout::Slot(L);
-    for (std::size_t N = 0; N < Layout.SectionEntry[S].size(); ++N) {
-      if (!Layout.SectionEntry[S][N]) continue;
-      const TPlace &P = Layout.SectionPlace[S][N];
-      TSearchItem Item{Utf8(Expand(Layout.SectionHeading[S][N])), P.Page + "#" + P.Id, std::string()};
-      if (L == SITE_INTERRUPTS) Item.Match = Utf8(Lists.InterruptSearch[N]);
-      Search.push_back(Item);
+  // list, then the companion lists, each in its order. The items are made
+  // twice, the first time for their size alone: the file is held once, in
+  // a string of its own size (the lists read whole are held already).
+  auto EachItem = [&](const std::function<void(const std::string &)> &Take) {
+    std::string Item;
+    for (int L = SITE_INTERRUPTS; L < COMPANION_COUNT; L = L == SITE_INTERRUPTS ? 0 : L + 1) {
+      if (L != SITE_INTERRUPTS && !Lists.HasCompanion[L]) continue;
+      int S = TLayout::Slot(L);
+      for (std::size_t N = 0; N < Layout.SectionEntry[S].size(); ++N) {
+        if (!Layout.SectionEntry[S][N]) continue;
+        const TPlace &P = Layout.SectionPlace[S][N];
+        // What is shown, where it leads, and what the search looks in when
+        // it is not what is shown.
+        Item = "[" + JsonString(Utf8(Expand(Layout.SectionHeading[S][N]))) + "," + JsonString(P.Page + "#" + P.Id);
+        if (L == SITE_INTERRUPTS && !Lists.InterruptSearch[N].empty())
+          Item += "," + JsonString(Utf8(Lists.InterruptSearch[N]));
+        Item += "],\n";
+        Take(Item);
+      }
     }
-  }
-  std::string Data = "var KARVO_SEARCH = [\n";
-  for (const TSearchItem &I : Search)
-    Data += "[" + JsonString(I.Text) + "," + JsonString(I.Href) + (I.Match.empty() ? "" : "," + JsonString(I.Match)) +
-            "],\n";
-  Data += "];\n";
+  };
+  const std::string Head = "var KARVO_SEARCH = [\n", Tail = "];\n";
+  std::size_t Size = Head.size() + Tail.size();
+  EachItem([&Size](const std::string &Item) { Size += Item.size(); });
+  std::string Data;
+  Data.reserve(Size);
+  Data.append(Head);
+  EachItem([&Data](const std::string &Item) { Data.append(Item); });
+  Data.append(Tail);
   if (!Writer.Put("search.js", Data)) return false;
   std::string Out = PageHead("Search");
   Out += "<h1>Search the titles</h1>\n" + SearchForm("q") +
