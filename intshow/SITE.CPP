@@ -1186,18 +1186,22 @@ bool TSiteBuilder::IndexPage() {
 
 bool TSiteBuilder::CategoryPages() {
   const TListText &T = Lists.Interrupts;
-  std::map<char, std::string> Bodies;
-  for (std::size_t N = 0; N < T.Sections.size(); ++N) {
-    if (!Layout.SectionEntry[0][N]) continue;
-    const TPlace &P = Layout.SectionPlace[0][N];
-    std::string &B = Bodies[T.Sections[N].Category];
-    B += "<li><a href=\"" + P.Page + "#" + P.Id + "\">" + Html(Layout.SectionHeading[0][N]) + "</a></li>\n";
-  }
-  for (const auto &C : Bodies) {
+  // The entries of each category; each page is made and written before
+  // the next one is begun.
+  std::map<char, std::vector<std::size_t>> Entries;
+  for (std::size_t N = 0; N < T.Sections.size(); ++N)
+    if (Layout.SectionEntry[0][N]) Entries[T.Sections[N].Category].push_back(N);
+  for (const auto &C : Entries) {
     std::string Title = "Category " + Utf8(std::string(1, C.first));
     std::string Out = PageHead(Title) + "<h1>";
     Escape(Title, Out);
-    Out += "</h1>\n<ul>\n" + C.second + "</ul>\n" + PAGE_END;
+    Out += "</h1>\n<ul>\n";
+    for (std::size_t N : C.second) {
+      const TPlace &P = Layout.SectionPlace[0][N];
+      Out += "<li><a href=\"" + P.Page + "#" + P.Id + "\">" + Html(Layout.SectionHeading[0][N]) + "</a></li>\n";
+    }
+    Out += "</ul>\n";
+    Out += PAGE_END;
     if (!Writer.Put("cat-" + Hex2(C.first) + ".html", Out)) return false;
   }
   return true;
