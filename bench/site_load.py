@@ -6,9 +6,11 @@ in headless Chromium, against cmos.html (goal: every page at most 2x).
 
 Copies the lists of LISTDIR (default ../shared/data/intlist) into a
 KARVOPATH folder's INTLIST, writes the site with INTSHOW --html, then opens
-every page RUNS times (default 3) from file:// and takes its load event's
+every page RUNS times (default 5) from file:// and takes its load event's
 time from Navigation Timing (loadEventStart, from the start of the
-navigation). Prints each page's fastest and median time and their ratios to
+navigation). Each page is opened from about:blank: the start of a
+navigation is before the page left is unloaded, and a long page takes some
+20 ms to leave, which would be counted against the page after it. Prints each page's fastest and median time and their ratios to
 cmos.html's (the fastest of the runs is the one least disturbed by other
 work on the machine), the slowest first. A measurement, not a test: it asserts nothing.
 """
@@ -29,7 +31,7 @@ def main():
     intshow = os.path.abspath(sys.argv[1])
     lists = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..", "shared",
                                                                "data", "intlist")
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "out", "site-load")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(os.path.join(out, "root", "INTLIST"))
@@ -47,6 +49,7 @@ def main():
     try:
         for _ in range(runs):
             for page in pages:
+                browser.open("about:blank")
                 browser.open("file://" + site + "/" + page)
                 times[page].append(browser.evaluate(TIMING))
     finally:

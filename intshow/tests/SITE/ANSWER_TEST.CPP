@@ -50,6 +50,29 @@ struct TLongAnswer : ::testing::Test {
       if (Lines.size() == 1 && AfterFirst) AfterFirst();
     }, Why, Held);
   }
+  // Q's long answer, read twice: once the second reading has begun, Was
+  // in File becomes Now (of its size), File's time kept. The answer ends
+  // with CHANGED after lines of the answer held whole, none of the change.
+  void ExpectNothingOfAChange(const TQuery &Q, const std::string &File, const std::string &Was, const std::string &Now,
+                              long Time) {
+    std::vector<std::string> Whole, Lines;
+    std::string Why;
+    ASSERT_EQ(Answer(Q, ANSWER_HELD_BYTES, Whole, Why), LOOKUP_FOUND) << Why;
+    std::string Bytes = ReadFile(File);
+    std::size_t At = Bytes.find(Was);
+    ASSERT_NE(At, std::string::npos) << Was;
+    ASSERT_EQ(Was.size(), Now.size());
+    Bytes.replace(At, Was.size(), Now);
+    TLookupStatus S = Answer(Q, 0, Lines, Why, [&] {
+      WriteFile(File, Bytes);
+      SetModifiedTime(File, Time);
+    });
+    EXPECT_EQ(S, LOOKUP_FAILED);
+    EXPECT_EQ(Why, CHANGED);
+    ASSERT_LT(Lines.size(), Whole.size());
+    for (std::size_t I = 0; I < Lines.size(); ++I) EXPECT_EQ(Lines[I], Whole[I]) << "line " << I;
+    for (const std::string &L : Lines) EXPECT_EQ(L.find(Now), std::string::npos) << L;
+  }
 };
 
 TQuery Query(const char *Ref, TShow Show = SHOW_BY_RULE, bool List = false) {
@@ -97,26 +120,9 @@ TEST_F(TLongAnswer, AListChangedInPlaceBetweenTheReadingsHandsOnNothingOfTheChan
   const long Time = -100;  // seconds from now
   ASSERT_TRUE(SetModifiedTime(List, Time));
   ASSERT_EQ(Root.Run(INTSCAN_PATH, {}).ExitCode, 0);
-  std::vector<std::string> Whole;
-  std::string Why;
-  TQuery Q = Query("21", SHOW_ALL_FULL);
-  ASSERT_EQ(Answer(Q, ANSWER_HELD_BYTES, Whole, Why), LOOKUP_FOUND) << Why;
   // The second reading has begun when the first line comes: a title further
   // on is then changed in place.
-  std::string Changed = LongList();
-  std::size_t At = Changed.find("FUNCTION 1E OF FORTY");
-  ASSERT_NE(At, std::string::npos);
-  Changed.replace(At, 8, "CHANGED!");
-  std::vector<std::string> Lines;
-  TLookupStatus S = Answer(Q, 0, Lines, Why, [&] {
-    WriteFile(List, Changed);
-    SetModifiedTime(List, Time);
-  });
-  EXPECT_EQ(S, LOOKUP_FAILED);
-  EXPECT_EQ(Why, CHANGED);
-  ASSERT_LT(Lines.size(), Whole.size());
-  for (std::size_t I = 0; I < Lines.size(); ++I) EXPECT_EQ(Lines[I], Whole[I]) << "line " << I;
-  for (const std::string &L : Lines) EXPECT_EQ(L.find("CHANGED!"), std::string::npos) << L;
+  ExpectNothingOfAChange(Query("21", SHOW_ALL_FULL), List, "FUNCTION 1E OF FORTY", "CHANGED! 1E OF FORTY", Time);
 }
 
 TEST_F(TLongAnswer, AnIndexChangedInPlaceBetweenTheReadingsHandsOnNoRowOfTheChange) {
@@ -137,24 +143,7 @@ TEST_F(TLongAnswer, AnIndexChangedInPlaceBetweenTheReadingsHandsOnNoRowOfTheChan
   const std::string Built = Root.Lists() + "/INTERRUP.IDX";  // as the host names it
   ASSERT_TRUE(SetModifiedTime(List, Time - 50));
   ASSERT_TRUE(SetModifiedTime(Built, Time));
-  TQuery Q = Query(nullptr, SHOW_BY_RULE, true);
-  std::vector<std::string> Whole, Lines;
-  std::string Why;
-  ASSERT_EQ(Answer(Q, ANSWER_HELD_BYTES, Whole, Why), LOOKUP_FOUND) << Why;
-  ASSERT_EQ(Whole.size(), 2000u);
-  std::string Bytes = ReadFile(Built);
-  std::size_t At = Bytes.find("ENTRY 1900");
-  ASSERT_NE(At, std::string::npos);
-  Bytes.replace(At, 10, "CHANGED!!!");
-  TLookupStatus S = Answer(Q, 0, Lines, Why, [&] {
-    WriteFile(Built, Bytes);
-    SetModifiedTime(Built, Time);
-  });
-  EXPECT_EQ(S, LOOKUP_FAILED);
-  EXPECT_EQ(Why, CHANGED);
-  ASSERT_LT(Lines.size(), Whole.size());
-  for (std::size_t I = 0; I < Lines.size(); ++I) EXPECT_EQ(Lines[I], Whole[I]) << "row " << I;
-  for (const std::string &L : Lines) EXPECT_EQ(L.find("CHANGED"), std::string::npos) << L;
+  ExpectNothingOfAChange(Query(nullptr, SHOW_BY_RULE, true), Built, "ENTRY 1900", "CHANGED!!!", Time);
 }
 
 // Line numbers and table markers from one reading of the list, checked
