@@ -1,6 +1,8 @@
 #include "ANSWER.H"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -98,11 +100,23 @@ class TParts {
   std::size_t Limit, Bytes = 0, Next = 0;
 };
 
-// A hash of all the fields of a record.
+// A hash of all the fields of a record, eight bytes at a time: it tells a
+// record that changed between two readings, it need not stand up to one
+// made to look the same.
 std::size_t RecordHash(const TIntListIDX &Entry) {
   static_assert(offsetof(TIntListIDX, Title) + sizeof Entry.Title == INTLIST_IDX_SIZE,
                 "the fields of a record lie end to end");
-  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char *>(&Entry), INTLIST_IDX_SIZE));
+  const unsigned char *P = reinterpret_cast<const unsigned char *>(&Entry);
+  std::uint64_t H = 0x9E3779B97F4A7C15ull;
+  std::size_t I = 0;
+  for (; I + 8 <= static_cast<std::size_t>(INTLIST_IDX_SIZE); I += 8) {
+    std::uint64_t Word;
+    std::memcpy(&Word, P + I, 8);
+    H = (H ^ Word) * 0xFF51AFD7ED558CCDull;
+    H ^= H >> 29;
+  }
+  for (; I < static_cast<std::size_t>(INTLIST_IDX_SIZE); ++I) H = (H ^ P[I]) * 0x100000001B3ull;
+  return static_cast<std::size_t>(H ^ (H >> 32));
 }
 
 // The answer through the index, part by part into Parts: the entries that
