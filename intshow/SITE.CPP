@@ -253,6 +253,20 @@ std::string Utf8(const std::string &Cp437) {
   return Out;
 }
 
+// The items of a list (each "<li>...</li>\n"): one list, or for a long one
+// lists of CHUNK_ITEMS one after the other, which the browser lays out as
+// they come near the screen (ul.chunk).
+const std::size_t CHUNK_ITEMS = 100;
+std::string ChunkedList(const std::vector<std::string> &Items) {
+  bool Long = Items.size() > CHUNK_ITEMS;
+  std::string Out;
+  for (std::size_t N = 0; N < Items.size(); ++N) {
+    if (N % CHUNK_ITEMS == 0) Out += N == 0 ? (Long ? "<ul class=\"chunk\">\n" : "<ul>\n") : "</ul>\n<ul class=\"chunk\">\n";
+    Out += Items[N];
+  }
+  return Items.empty() ? Out : Out + "</ul>\n";
+}
+
 // Tabs to blanks, at every eighth column.
 std::string Expand(const std::string &S) {
   std::string Out;
@@ -722,6 +736,8 @@ const char STYLE[] =
     "nav.toc a { margin-right: 0; }\n"
     "nav.toc summary { cursor: pointer; }\n"
     "nav.toc li, nav.toc summary { line-height: 1.75; }\n"
+    "/* A long list is laid out a part at a time, as its parts come near the screen. */\n"
+    "ul.chunk, nav.toc ul.chunk { margin: 0; content-visibility: auto; contain-intrinsic-size: auto 140em; }\n"
     "ul.others { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: .2em 1.2em; }\n"
     "ul.others a, ul.ints a { display: inline-block; min-height: 24px; }\n"
     "form { margin: 1em 0; display: flex; flex-wrap: wrap; gap: .4em; }\n"
@@ -736,6 +752,7 @@ const char STYLE[] =
     "  nav, form, p.jump { display: none; }\n"
     "  body { max-width: none; padding: 0; }\n"
     "  main > section { content-visibility: visible; break-inside: avoid-page; }\n"
+    "  ul.chunk { content-visibility: visible; }\n"
     "  h2 { break-after: avoid-page; }\n"
     "  pre { white-space: pre-wrap; overflow: visible; }\n"
     "  a { text-decoration: none; }\n"
@@ -1059,7 +1076,8 @@ bool TSiteBuilder::WholePage(const TPage &P, std::string &Out) {
 // entries and their titles; a group of several entries folded.
 std::string TSiteBuilder::Contents(const TPage &P) const {
   int S = TLayout::Slot(P.List);
-  std::string Out = "<nav class=\"toc\" aria-labelledby=\"contents\">\n<h2 class=\"part\" id=\"contents\">Contents</h2>\n<ul>\n";
+  std::string Out = "<nav class=\"toc\" aria-labelledby=\"contents\">\n<h2 class=\"part\" id=\"contents\">Contents</h2>\n";
+  std::vector<std::string> Items;
   // On a page made of parts each item holds its entry's id, so that the
   // page's old links lead on to the part.
   bool Anchors = !P.Parts.empty();
@@ -1070,20 +1088,20 @@ std::string TSiteBuilder::Contents(const TPage &P) const {
   };
   for (const TGroup &G : P.Groups) {
     if (G.Sections.size() == 1) {
-      Out += Item(G.Sections.front());
+      Items.push_back(Item(G.Sections.front()));
       continue;
     }
     // The group with the title of its first entry.
     const std::string &First = Layout.SectionHeading[S][G.Sections.front()];
     std::size_t Dash = First.find(" - ");
     TPlace Group{Layout.SectionPlace[S][G.Sections.front()].Page, G.Id};
-    Out += "<li><details><summary><a href=\"" + Layout.Href(P.File, Group) + "\">" + Html(G.Label) + "</a>" +
-           (Dash == std::string::npos ? std::string() : " " + Html(First.substr(Dash + 3))) + " (" +
-           std::to_string(G.Sections.size()) + " entries)</summary>\n<ul>\n";
-    for (std::size_t Sec : G.Sections) Out += Item(Sec);
-    Out += "</ul></details></li>\n";
+    std::string Folded = "<li><details><summary><a href=\"" + Layout.Href(P.File, Group) + "\">" + Html(G.Label) +
+                         "</a>" + (Dash == std::string::npos ? std::string() : " " + Html(First.substr(Dash + 3))) +
+                         " (" + std::to_string(G.Sections.size()) + " entries)</summary>\n<ul>\n";
+    for (std::size_t Sec : G.Sections) Folded += Item(Sec);
+    Items.push_back(Folded + "</ul></details></li>\n");
   }
-  return Out + "</ul>\n</nav>\n";
+  return Out + ChunkedList(Items) + "</nav>\n";
 }
 
 bool TSiteBuilder::IndexPage() {
@@ -1195,12 +1213,13 @@ bool TSiteBuilder::CategoryPages() {
     std::string Title = "Category " + Utf8(std::string(1, C.first));
     std::string Out = PageHead(Title) + "<h1>";
     Escape(Title, Out);
-    Out += "</h1>\n<ul>\n";
+    Out += "</h1>\n";
+    std::vector<std::string> Items;
     for (std::size_t N : C.second) {
       const TPlace &P = Layout.SectionPlace[0][N];
-      Out += "<li><a href=\"" + P.Page + "#" + P.Id + "\">" + Html(Layout.SectionHeading[0][N]) + "</a></li>\n";
+      Items.push_back("<li><a href=\"" + P.Page + "#" + P.Id + "\">" + Html(Layout.SectionHeading[0][N]) + "</a></li>\n");
     }
-    Out += "</ul>\n";
+    Out += ChunkedList(Items);
     Out += PAGE_END;
     if (!Writer.Put("cat-" + Hex2(C.first) + ".html", Out)) return false;
   }
