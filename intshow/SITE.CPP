@@ -253,15 +253,17 @@ std::string Utf8(const std::string &Cp437) {
   return Out;
 }
 
-// The items of a list (each "<li>...</li>\n"): one list, or for a long one
-// lists of CHUNK_ITEMS one after the other, which the browser lays out as
-// they come near the screen (ul.chunk).
+// The items of a list (each "<li>...</li>\n") of the class Class (none
+// when empty): one list, or for a long one lists of CHUNK_ITEMS one after
+// the other, which the browser lays out as they come near the screen
+// (ul.chunk).
 const std::size_t CHUNK_ITEMS = 100;
-std::string ChunkedList(const std::vector<std::string> &Items) {
-  bool Long = Items.size() > CHUNK_ITEMS;
+std::string ChunkedList(const std::vector<std::string> &Items, const std::string &Class = std::string()) {
+  std::string Classes = Items.size() > CHUNK_ITEMS ? (Class.empty() ? "chunk" : Class + " chunk") : Class;
+  std::string Open = Classes.empty() ? "<ul>\n" : "<ul class=\"" + Classes + "\">\n";
   std::string Out;
   for (std::size_t N = 0; N < Items.size(); ++N) {
-    if (N % CHUNK_ITEMS == 0) Out += N == 0 ? (Long ? "<ul class=\"chunk\">\n" : "<ul>\n") : "</ul>\n<ul class=\"chunk\">\n";
+    if (N % CHUNK_ITEMS == 0) Out += N == 0 ? Open : "</ul>\n" + Open;
     Out += Items[N];
   }
   return Items.empty() ? Out : Out + "</ul>\n";
@@ -738,6 +740,7 @@ const char STYLE[] =
     "nav.toc li, nav.toc summary { line-height: 1.75; }\n"
     "/* A long list is laid out a part at a time, as its parts come near the screen. */\n"
     "ul.chunk, nav.toc ul.chunk { margin: 0; content-visibility: auto; contain-intrinsic-size: auto 140em; }\n"
+    "ul.entries li { line-height: 1.75; }\n"
     "ul.others { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: .2em 1.2em; }\n"
     "ul.others a, ul.ints a { display: inline-block; min-height: 24px; }\n"
     "form { margin: 1em 0; display: flex; flex-wrap: wrap; gap: .4em; }\n"
@@ -828,21 +831,29 @@ const char SEARCH_PAGE_SCRIPT[] =
     "  var list = document.getElementById('results');\n"
     "  var status = document.getElementById('status');\n"
     "  if (words.length === 0) { status.textContent = 'Give words that the titles hold.'; return; }\n"
-    "  var found = 0, shown = 500;\n"
-    "  for (var i = 0; i < KARVO_SEARCH.length; i++) {\n"
-    "    var title = KARVO_SEARCH[i][0], text = lower(KARVO_SEARCH[i][2] || title), all = true;\n"
-    "    for (var w = 0; w < words.length && all; w++) all = begins(text, words[w]);\n"
-    "    if (!all) continue;\n"
-    "    found++;\n"
-    "    if (found > shown) continue;\n"
-    "    var item = document.createElement('li'), link = document.createElement('a');\n"
-    "    link.href = KARVO_SEARCH[i][1];\n"
-    "    link.textContent = title;\n"
-    "    item.appendChild(link);\n"
-    "    list.appendChild(item);\n"
+    "  // The titles of every list (search.js) are loaded only for a search.\n"
+    "  var data = document.createElement('script');\n"
+    "  data.src = 'search.js';\n"
+    "  data.onload = search;\n"
+    "  data.onerror = function () { status.textContent = 'The titles (search.js) could not be loaded.'; };\n"
+    "  document.body.appendChild(data);\n"
+    "  function search() {\n"
+    "    var found = 0, shown = 500;\n"
+    "    for (var i = 0; i < KARVO_SEARCH.length; i++) {\n"
+    "      var title = KARVO_SEARCH[i][0], text = lower(KARVO_SEARCH[i][2] || title), all = true;\n"
+    "      for (var w = 0; w < words.length && all; w++) all = begins(text, words[w]);\n"
+    "      if (!all) continue;\n"
+    "      found++;\n"
+    "      if (found > shown) continue;\n"
+    "      var item = document.createElement('li'), link = document.createElement('a');\n"
+    "      link.href = KARVO_SEARCH[i][1];\n"
+    "      link.textContent = title;\n"
+    "      item.appendChild(link);\n"
+    "      list.appendChild(item);\n"
+    "    }\n"
+    "    status.textContent = found === 0 ? 'No title holds all of these words.' :\n"
+    "      found + (found === 1 ? ' entry' : ' entries') + (found > shown ? ', the first ' + shown + ' shown' : '');\n"
     "  }\n"
-    "  status.textContent = found === 0 ? 'No title holds all of these words.' :\n"
-    "    found + (found === 1 ? ' entry' : ' entries') + (found > shown ? ', the first ' + shown + ' shown' : '');\n"
     "})();\n"
     "</script>\n";
 
@@ -1219,7 +1230,7 @@ bool TSiteBuilder::CategoryPages() {
       const TPlace &P = Layout.SectionPlace[0][N];
       Items.push_back("<li><a href=\"" + P.Page + "#" + P.Id + "\">" + Html(Layout.SectionHeading[0][N]) + "</a></li>\n");
     }
-    Out += ChunkedList(Items);
+    Out += ChunkedList(Items, "entries");
     Out += PAGE_END;
     if (!Writer.Put("cat-" + Hex2(C.first) + ".html", Out)) return false;
   }
@@ -1261,8 +1272,7 @@ bool TSiteBuilder::SearchPage() {
   std::string Out = PageHead("Search");
   Out += "<h1>Search the titles</h1>\n" + SearchForm("q") +
          "<noscript><p>The search runs in the browser and needs JavaScript; every other page works "
-         "without it.</p></noscript>\n<p id=\"status\"></p>\n<ol id=\"results\"></ol>\n"
-         "<script src=\"search.js\"></script>\n";
+         "without it.</p></noscript>\n<p id=\"status\"></p>\n<ol id=\"results\"></ol>\n";
   Out += SEARCH_PAGE_SCRIPT;
   Out += PAGE_END;
   return Writer.Put("search.html", Out);

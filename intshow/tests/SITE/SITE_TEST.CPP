@@ -332,7 +332,7 @@ TEST_F(Site, TextAsTheListHasItInUtf8) {
   EXPECT_NE(Index.find("<a href=\"ports.html\">I/O ports</a> (PORTS.LST, 5 entries)"), std::string::npos);
   EXPECT_NE(Index.find("action=\"search.html\""), std::string::npos);
   // The search data is loaded as a script (no fetch), its titles in UTF-8.
-  EXPECT_NE(Page("search.html").find("<script src=\"search.js\"></script>"), std::string::npos);
+  EXPECT_NE(Page("search.html").find("data.src = 'search.js';"), std::string::npos);
   EXPECT_EQ(Page("search.html").find("fetch("), std::string::npos);
   // Each item: its heading, its place, and the title line the search looks in.
   EXPECT_NE(Page("search.js").find("[\"INT 21/AH=4Ch - DOS 2+ - \\\"EXIT\\\" - TERMINATE WITH RETURN CODE\","

@@ -311,6 +311,15 @@ def main():
         check(browser.evaluate("(() => { const t = document.querySelector(':target'); return t ? "
                                "t.querySelector('a').getAttribute('href') : null; })()") == "int21-4.html#T01001",
               "without JavaScript a table's old address shows the link to its part")
+        # An entry's old address, in a folded group of the contents' last
+        # part (a list laid out only when it comes near the screen): shown.
+        browser.open("about:blank")
+        browser.open(long_base + "int21.html#21FF-2")
+        shown = browser.evaluate("(() => { const t = document.querySelector(':target'); if (!t) return null;"
+                                 " const r = t.getBoundingClientRect(); return [t.id, t.closest('ul.chunk') !== null,"
+                                 " t.closest('details').open, r.top >= 0 && r.bottom <= window.innerHeight]; })()")
+        check(shown == ["21FF-2", True, True, True],
+              "without JavaScript an entry's old address in the contents' last part is shown: %s" % shown)
         browser.open(base + "int20.html")
         browser.click("[...document.querySelectorAll('a')].find(a => a.textContent === 'INT 21/AH=00h')",
                       new_page=True)
