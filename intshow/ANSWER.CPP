@@ -62,6 +62,11 @@ class TParts {
     return Same;
   }
   bool WasHeld() const { return Bytes <= Limit; }
+  // Room for the hashes of Count parts at once (see FindEntries).
+  void Expect(std::size_t Count, std::size_t Least) {
+    Hashes.reserve(Count);
+    Expect(Least);
+  }
   // The answer will be longer than is held, as far as Least (bytes it
   // holds at least) tells: it is not held, and its lines are made in the
   // second reading only. (Should it have fitted after all, the second
@@ -151,7 +156,7 @@ TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer,
     if (S == LOOKUP_STALE || S == LOOKUP_FAILED) return LOOKUP_FAILED;
     // A row holds its key's columns, " - " and the title: the rows of the
     // real list take 76 bytes on the average.
-    Parts.Expect(Answer.Rows.size() * 60);
+    Parts.Expect(Answer.Full.size() + Answer.Rows.size() + 2, Answer.Rows.size() * 60);
   }
   // A search looks in the companion lists too, after the interrupt list.
   std::vector<std::string> CompanionLines;

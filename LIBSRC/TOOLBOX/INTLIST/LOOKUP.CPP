@@ -816,6 +816,15 @@ TLookupStatus FindEntries(TIntListFiles &Files, const TReference *Ref, const TFi
     // and checks every record against it in turn, so that a list that holds
     // an entry its index has not is told, not answered from.
     TListWalk Walk = Files.Walk(true);
+    // Room for every record at once: growing by doubling would hold the
+    // numbers twice over, for a moment, on a list of millions of entries.
+    std::size_t Records = static_cast<std::size_t>(Files.Count());
+    if (Show == SHOW_ALL_FULL) {
+      Answer.Full.reserve(Records);
+      Answer.FullTitle.reserve(Records);
+    } else {
+      Answer.Rows.reserve(Records);
+    }
     for (int32 N = 0; N < Files.Count(); ++N) {
       if (!Files.Record(N, Entry)) return Unreadable(Files, Why);
       TListCheck C = Walk.Check(Entry, Found.Separator, Found.TitleStart);
