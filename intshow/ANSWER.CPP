@@ -35,7 +35,7 @@ class TParts {
   }
   // True while the lines are wanted: in the first reading as long as the
   // answer may be held, in the second always.
-  bool WantsLines() const { return Out != nullptr || Bytes <= Limit; }
+  bool WantsLines() const { return Out != nullptr || WasHeld(); }
   // The end of a part: false in the second reading when it is not what it was.
   bool End() {
     bool Same = true;
@@ -62,17 +62,14 @@ class TParts {
     return Same;
   }
   bool WasHeld() const { return Bytes <= Limit; }
-  // Room for the hashes of Count parts at once (see FindEntries).
+  // The first reading will hand over Count parts of at least Least bytes:
+  // room for their hashes at once (see FindEntries), and an answer longer
+  // than is held is not begun in memory (its lines are made in the second
+  // reading only; should it have fitted after all, that reading costs what
+  // reading the index again costs).
   void Expect(std::size_t Count, std::size_t Least) {
     Hashes.reserve(Count);
-    Expect(Least);
-  }
-  // The answer will be longer than is held, as far as Least (bytes it
-  // holds at least) tells: it is not held, and its lines are made in the
-  // second reading only. (Should it have fitted after all, the second
-  // reading costs what reading the index again costs.)
-  void Expect(std::size_t Least) {
-    if (Out == nullptr && Least > Limit) Bytes = Limit + 1;
+    if (Least > Limit) Bytes = Limit + 1;
   }
   // The answer held, to Out.
   void HandOnHeld(const std::function<void(const std::string &)> &To) { HandOn(Held, HeldLengths, To); }
@@ -125,11 +122,12 @@ std::size_t RecordHash(const TIntListIDX &Entry) {
 }
 
 // The answer through the index, part by part into Parts: the entries that
-// FindEntries chooses into Answer, or with Again those Answer holds from
-// the first reading. Changed is set, and the result is of no use, when the
+// FindEntries chooses into Answer and the lines of a search's companion
+// entries into CompanionLines, or with Again those the first reading left
+// there. Changed is set, and the result is of no use, when the
 // list changed while it was read.
 TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer, bool Again, TParts &Parts,
-                         std::string &Why, bool &Changed) {
+                         std::vector<std::string> &CompanionLines, std::string &Why, bool &Changed) {
   Changed = false;
   auto Keep = [&Parts](const std::string &L) { Parts.Line(L); };
   if (Q.HaveRef && Q.Ref.Kind == REF_TABLE) {
@@ -157,17 +155,17 @@ TLookupStatus ReadAnswer(const TQuery &Q, TIntListFiles &Files, TAnswer &Answer,
     // A row holds its key's columns, " - " and the title: the rows of the
     // real list take 76 bytes on the average.
     Parts.Expect(Answer.Full.size() + Answer.Rows.size() + 2, Answer.Rows.size() * 60);
-  }
-  // A search looks in the companion lists too, after the interrupt list.
-  std::vector<std::string> CompanionLines;
-  if (!Q.HaveRef && !Q.Filter.Words.empty()) {
-    std::string CompanionWhy;
-    TLookupStatus C = SearchCompanions(Q.Filter, Q.Show, CompanionLines, CompanionWhy);
-    if (C == LOOKUP_FAILED) {
-      Why = CompanionWhy;
-      return LOOKUP_FAILED;
+    // A search looks in the companion lists too, after the interrupt list
+    // (once: the second reading hands on the lines of the first).
+    if (!Q.HaveRef && !Q.Filter.Words.empty()) {
+      std::string CompanionWhy;
+      TLookupStatus C = SearchCompanions(Q.Filter, Q.Show, CompanionLines, CompanionWhy);
+      if (C == LOOKUP_FAILED) {
+        Why = CompanionWhy;
+        return LOOKUP_FAILED;
+      }
+      if (C == LOOKUP_FOUND && S == LOOKUP_NOTHING) S = LOOKUP_FOUND;
     }
-    if (C == LOOKUP_FOUND && S == LOOKUP_NOTHING) S = LOOKUP_FOUND;
   }
   if (S == LOOKUP_NOTHING) {
     Why = NothingFound(Q.HaveRef ? &Q.Ref : nullptr, Q.Search);
@@ -241,8 +239,9 @@ TLookupStatus AnswerQuery(const TQuery &Q, const char *ListName, const char *Ind
     }
     TParts Parts(HeldBytes);
     TAnswer Answer;
+    std::vector<std::string> CompanionLines;
     bool Changed = false;
-    TLookupStatus S = ReadAnswer(Q, Files, Answer, false, Parts, Why, Changed);
+    TLookupStatus S = ReadAnswer(Q, Files, Answer, false, Parts, CompanionLines, Why, Changed);
     if (Changed) continue;
     if (S != LOOKUP_FOUND) return S;
     if (Parts.WasHeld()) {
@@ -252,7 +251,7 @@ TLookupStatus AnswerQuery(const TQuery &Q, const char *ListName, const char *Ind
     Parts.DropHeld();
     // The second reading takes the entries the first one chose and verified.
     Parts.Again(&Line);
-    S = ReadAnswer(Q, Files, Answer, true, Parts, Why, Changed);
+    S = ReadAnswer(Q, Files, Answer, true, Parts, CompanionLines, Why, Changed);
     if (S != LOOKUP_FOUND || Changed) break;
     return LOOKUP_FOUND;
   }
