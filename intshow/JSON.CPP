@@ -241,19 +241,30 @@ TJson CompanionEntry(const TContext &C, int List, const TCompanionEntry &CE, boo
   return E;
 }
 
-TJson TableJson(const TContext &C, int List, std::size_t T) {
-  const TListText &L = C.Lists.List(List);
-  const TListTable &Table = L.Tables[T];
+// A table asked for: its list, number, line and offset, the lines of
+// Table in L (which holds it), its place in the site (Page empty: none).
+TJson TableObject(const char *List, const TListText &L, const TListTable &Table, long long Line, long long Offset,
+                  const std::string &Page, const std::string &Anchor) {
   TJson J = TJson::Object();
-  J.Set("list", TJson::Text(ListFile(List)));
+  J.Set("list", TJson::Text(List));
   J.Set("table", ::Text(Table.Number));
-  J.Set("line", TJson::Number(static_cast<long long>(Table.FirstLine) + 1));
-  J.Set("offset", TJson::Number(static_cast<long long>(L.Lines[Table.FirstLine].Start)));
+  J.Set("line", TJson::Number(Line));
+  J.Set("offset", TJson::Number(Offset));
   TJson Lines = TJson::Array();
   for (std::size_t N = Table.FirstLine; N < Table.EndLine; ++N) Lines.Push(::Text(L.Line(N)));
   J.Set("lines", std::move(Lines));
-  SitePlace(C, TSiteTarget{List, true, T}, J);
+  J.Set("page", Page.empty() ? TJson::Null() : TJson::Text(Page));
+  J.Set("anchor", Page.empty() ? TJson::Null() : TJson::Text(Anchor));
   return J;
+}
+
+TJson TableJson(const TContext &C, int List, std::size_t T) {
+  const TListText &L = C.Lists.List(List);
+  const TListTable &Table = L.Tables[T];
+  std::string Page, Id;
+  if (!C.Map->Place(TSiteTarget{List, true, T}, Page, Id)) Page.clear();
+  return TableObject(ListFile(List), L, Table, static_cast<long long>(Table.FirstLine) + 1,
+                     static_cast<long long>(L.Lines[Table.FirstLine].Start), Page, Id);
 }
 
 TJson QueryJson(const TJsonQuery &Q) {
@@ -736,17 +747,9 @@ TFast FastAnswer(const TJsonQuery &Q, TIntListFiles &Files, TJson &Doc, std::str
     if (Offset > 0 && static_cast<long>(T.FirstLine) == MarkerLine - 1) Offset = Files.LineStart(Offset - 1);
     else if (static_cast<long>(T.FirstLine) != MarkerLine) return FAST_UNSURE;
     if (Offset < 0) return FAST_UNSURE;
-    TJson J = TJson::Object();
-    J.Set("list", TJson::Text(INTLIST_LIST_FILE));
-    J.Set("table", ::Text(T.Number));
-    J.Set("line", TJson::Number(LineOf[E->SeparatorAt] + static_cast<long long>(T.FirstLine)));
-    J.Set("offset", TJson::Number(Offset));
-    TJson Text = TJson::Array();
-    for (std::size_t N = T.FirstLine; N < T.EndLine; ++N) Text.Push(::Text(E->Section.Line(N)));
-    J.Set("lines", std::move(Text));
-    J.Set("page", TJson::Text(E->Page));
-    J.Set("anchor", TJson::Text("T" + T.Number));
-    TablesJson.Push(std::move(J));
+    TablesJson.Push(TableObject(INTLIST_LIST_FILE, E->Section, T,
+                                LineOf[E->SeparatorAt] + static_cast<long long>(T.FirstLine), Offset, E->Page,
+                                "T" + T.Number));
   }
   if (!Files.Unchanged()) return FAST_CHANGED;
 
