@@ -197,31 +197,28 @@ def main():
                 fail("q: exit status " + code)
             restored(w, "q")
 
+        # The end of 21/4D with its escape sequences, and its SeeAlso lines.
+        def end_of_4d(name, label, env):
+            w = start(name, "%s -i 21/4D" % INTSHOW, env)
+            wait_for(w, shows("GET RETURN CODE"), "%s: 21/4D is not shown" % label)
+            keys(w, "End")
+            wait_for(w, shows("SeeAlso: AH=00h"), "%s: End does not show the end" % label)
+            raw = tmux("capture-pane", "-p", "-e", "-t", w)
+            keys(w, "q")
+            ended(w)
+            return raw, [l for l in raw.split("\n") if "SeeAlso" in l]
+
         # NO_COLOR: the links underlined, and nothing coloured.
-        n = start("nocolor", "%s -i 21/4D" % INTSHOW, dict(env, NO_COLOR="1"))
-        wait_for(n, shows("GET RETURN CODE"), "NO_COLOR: 21/4D is not shown")
-        keys(n, "End")
-        wait_for(n, shows("SeeAlso: AH=00h"), "NO_COLOR: End does not show the end")
-        raw = tmux("capture-pane", "-p", "-e", "-t", n)
-        see = [l for l in raw.split("\n") if "SeeAlso" in l]
+        raw, see = end_of_4d("nocolor", "NO_COLOR", dict(env, NO_COLOR="1"))
         if not see or "\x1b[4m" not in see[-1]:
             fail("NO_COLOR: the links are not underlined: %r" % see)
         if "\x1b[3" in raw.replace("\x1b[39m", ""):
             fail("NO_COLOR: the screen has colour")
-        keys(n, "q")
-        ended(n)
 
         # With colour the links are coloured.
-        c = start("colour", "%s -i 21/4D" % INTSHOW, env)
-        wait_for(c, shows("GET RETURN CODE"), "colour: 21/4D is not shown")
-        keys(c, "End")
-        wait_for(c, shows("SeeAlso: AH=00h"), "colour: End does not show the end")
-        raw = tmux("capture-pane", "-p", "-e", "-t", c)
-        see = [l for l in raw.split("\n") if "SeeAlso" in l]
+        raw, see = end_of_4d("colour", "colour", env)
         if not see or "\x1b[36m" not in see[-1]:
             fail("the links are not coloured: %r" % see)
-        keys(c, "q")
-        ended(c)
 
         # Ctrl-C, SIGTERM, SIGHUP: the terminal given back, the end by the signal.
         # A crash (here a SIGSEGV sent) gives the terminal back and then
