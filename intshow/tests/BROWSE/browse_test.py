@@ -110,6 +110,17 @@ def restored(target, how):
         fail("%s: the cursor is hidden" % how)
 
 
+def ended_as(target, how, status, message):
+    """The command ended with exit status Status (Message, with the status
+    in it, when not), the terminal as it was."""
+    code = ended(target)
+    if code is None:
+        return
+    if code != status:
+        fail(message % code)
+    restored(target, how)
+
+
 def main():
     work = tempfile.mkdtemp(prefix="intshow-browse-")
     try:
@@ -191,11 +202,7 @@ def main():
             fail("after a resize the text does not fill the new screen:\n" + "\n".join(resized))
         tmux("resize-window", "-t", w, "-x", "100", "-y", "30")
         keys(w, "q")
-        code = ended(w)
-        if code is not None:
-            if code != "0":
-                fail("q: exit status " + code)
-            restored(w, "q")
+        ended_as(w, "q", "0", "q: exit status %s")
 
         # The end of 21/4D with its escape sequences, and its SeeAlso lines.
         def end_of_4d(name, label, env):
@@ -233,11 +240,7 @@ def main():
                 keys(t, "C-c")
             else:
                 os.kill(program_pid(t), signal_number)
-            code = ended(t)
-            if code is not None:
-                if code != str(128 + signal_number):
-                    fail("%s: the end was not by the signal (%s)" % (name, code))
-                restored(t, name)
+            ended_as(t, name, str(128 + signal_number), name + ": the end was not by the signal (%s)")
 
         # The list gone while it is browsed: the link's failure on the
         # status line, the page kept, and the end as usual.
@@ -254,11 +257,7 @@ def main():
             if "INTERRUP" not in status(lines) or not any("SeeAlso: AH=00h" in l for l in lines):
                 fail("gone: the failure is not said, or the page is not kept:\n" + "\n".join(lines))
             keys(g, "q")
-            code = ended(g)
-            if code is not None:
-                if code != "0":
-                    fail("gone: exit status " + code)
-                restored(g, "gone")
+            ended_as(g, "gone", "0", "gone: exit status %s")
         finally:
             os.rename(listed + ".away", listed)
 
