@@ -325,6 +325,9 @@ std::string Lower(std::string S) {
   return S;
 }
 
+// The id of a list page's table of contents, which no entry may take.
+const char CONTENTS_ID[] = "contents";
+
 class TLayout {
  public:
   explicit TLayout(const TSiteLists &L) : Lists(L) {}
@@ -367,6 +370,8 @@ class TLayout {
     auto Own = PageByFile.find(PageFile);
     std::string Page = Own != PageByFile.end() && !Pages[Own->second].Whole.empty() ? Pages[Own->second].Whole : PageFile;
     std::set<std::string> &U = Used[Page];
+    // The page's own heading is taken before any entry can ask for its id.
+    if (U.empty()) U.insert(CONTENTS_ID);
     std::string Try = Id;
     if (U.count(Try) != 0) {
       int &N = NextSuffix[Page].emplace(Id, 2).first->second;
@@ -1087,7 +1092,8 @@ bool TSiteBuilder::WholePage(const TPage &P, std::string &Out) {
 // entries and their titles; a group of several entries folded.
 std::string TSiteBuilder::Contents(const TPage &P) const {
   int S = TLayout::Slot(P.List);
-  std::string Out = "<nav class=\"toc\" aria-labelledby=\"contents\">\n<h2 class=\"part\" id=\"contents\">Contents</h2>\n";
+  std::string Out = std::string("<nav class=\"toc\" aria-labelledby=\"") + CONTENTS_ID + "\">\n<h2 class=\"part\" id=\"" +
+                    CONTENTS_ID + "\">Contents</h2>\n";
   std::vector<std::string> Items;
   // On a page made of parts each item holds its entry's id, so that the
   // page's old links lead on to the part.

@@ -44,14 +44,23 @@ if wanted fuzz; then
   cmake --build --preset fuzz -j"$jobs"
   # fuzz PROGRAM SECONDS SEEDS...: a short run from a fresh copy of the seeds
   # (under a minute in all); a crash or a failed check inside the target
-  # fails the test.
+  # fails the test, and its report and the input that found it are shown.
   fuzz() {
-    local program=$1 seconds=$2 corpus=build-fuzz/corpus/$(basename "$1")
+    local program=$1 seconds=$2 name=$(basename "$1")
+    local corpus=build-fuzz/corpus/$name log=build-fuzz/$name.log status=0
     shift 2
-    rm -rf "$corpus" && mkdir -p "$corpus" && cp "$@" "$corpus/"
-    echo "-- $(basename "$program")"
+    rm -rf "$corpus" build-fuzz/"$name"-* && mkdir -p "$corpus" && cp "$@" "$corpus/"
+    echo "-- $name"
     "./build-fuzz/$program" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-      -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 6
+      -artifact_prefix="build-fuzz/$name-" "$corpus" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+      grep -v -e '^#[0-9]' -e '^INFO:' "$log" | tail -n 60
+      for found in build-fuzz/"$name"-*; do
+        [ -f "$found" ] && { echo "-- $found:"; od -A d -c "$found" | head -n 40; }
+      done
+      return "$status"
+    fi
+    tail -n 6 "$log"
   }
   fuzz intscan/fuzz_scan "${FUZZ_SECONDS:-20}" samples/INTLIST/INTERRUP.LST
   fuzz intshow/fuzz_reader "${FUZZ_SECONDS:-15}" intshow/tests/fuzz/reader/*

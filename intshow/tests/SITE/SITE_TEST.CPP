@@ -247,6 +247,27 @@ TEST_F(Site, EachListPageHasATableOfContents) {
   CheckLinks(Dir);
 }
 
+// An entry's id comes from its separator line, which may read like an id
+// the page already uses for itself: the entry then takes another one, and
+// every link still leads to the one thing it names.
+TEST_F(Site, AnEntryDoesNotTakeTheIdOfThePagesContents) {
+  TSiteLists Small;
+  TListText Text;
+  Text.SetBytes(
+      "--------D-0C--------------------------------\r\nINT 0C - FIRST\r\n"
+      "--------D-contents--------------------------\r\nINT 0C - ODD KEY\r\nSeeAlso: INT 0C\r\n"
+      "--------D-0C01------------------------------\r\nINT 0C - THIRD\r\n");
+  Small.SetInterrupts(std::move(Text));
+  std::string Why;
+  ASSERT_TRUE(WriteSite(Small, *FixtureResolver(), Dir, Why)) << Why;
+  std::string Int0C = Page("int0c.html");
+  ASSERT_NE(Int0C.find("ODD KEY"), std::string::npos);
+  EXPECT_NE(Int0C.find("<h2 class=\"part\" id=\"contents\">Contents</h2>"), std::string::npos);
+  EXPECT_NE(Int0C.find("<section id=\"contents-2\">"), std::string::npos);
+  EXPECT_NE(Int0C.find("<a href=\"#contents-2\">"), std::string::npos);
+  CheckLinks(Dir);
+}
+
 // A long page is made of parts that open quickly: its entries are spread
 // over int21-1.html, int21-2.html..., and int21.html keeps every id they
 // had (each leading on to its part) under its table of contents; links go
