@@ -359,6 +359,8 @@ class TLayout {
     P.List = List;
     Pages.push_back(P);
     PageByFile[File] = Pages.size() - 1;
+    // The page's own ids are taken before any entry can ask for one.
+    Used[File].insert(CONTENTS_ID);
     return Pages.size() - 1;
   }
   std::map<std::string, std::set<std::string>> Used;  // ids per page
@@ -370,8 +372,6 @@ class TLayout {
     auto Own = PageByFile.find(PageFile);
     std::string Page = Own != PageByFile.end() && !Pages[Own->second].Whole.empty() ? Pages[Own->second].Whole : PageFile;
     std::set<std::string> &U = Used[Page];
-    // The page's own heading is taken before any entry can ask for its id.
-    if (U.empty()) U.insert(CONTENTS_ID);
     std::string Try = Id;
     if (U.count(Try) != 0) {
       int &N = NextSuffix[Page].emplace(Id, 2).first->second;

@@ -756,7 +756,6 @@ bool ReadBack(TIntListFiles &Files, const TAnswer &Answer, int32 N, TFound &Foun
   if (!Files.Record(N, Found.Entry)) return false;
   Found.Number = N;
   SeparatorOf(Found.Entry, Found.Separator);
-  if (WithKey) Found.Key = TEntryKey();
   auto Other = std::lower_bound(Answer.Separators.begin(), Answer.Separators.end(), N,
                                 [](const std::pair<int32, std::string> &P, int32 V) { return P.first < V; });
   if (Other != Answer.Separators.end() && Other->first == N) {
@@ -766,8 +765,10 @@ bool ReadBack(TIntListFiles &Files, const TAnswer &Answer, int32 N, TFound &Foun
   }
   // The separator line's key columns are those the record tells: so is
   // its key.
-  bool Sure = true;
-  if (WithKey) Found.Key = RecordKey(Found.Entry, Sure);
+  if (WithKey) {
+    bool Sure = true;
+    Found.Key = RecordKey(Found.Entry, Sure);
+  }
   return true;
 }
 

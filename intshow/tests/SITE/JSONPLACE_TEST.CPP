@@ -17,7 +17,8 @@ namespace {
 
 // Entries of one key twice (ids made unique), a table named from another
 // interrupt's entry, a table in a note, relative and qualified items, a
-// separator line of eight dashes alone, items into companion lists.
+// separator line of eight dashes alone, items into companion lists, an
+// entry whose separator line reads like the id of its page's contents.
 const char Odd[] =
     "The odd list\r\n"
     "--------D-2100------------------------------\r\n"
@@ -45,7 +46,14 @@ const char Odd[] =
     "SeeAlso: INT 21/AH=00h,INT 2F\"second\"\r\n"
     "--------\r\n"
     "INT 00 - a separator line of eight dashes alone\r\n"
-    "SeeAlso: INT 21/AH=4Ch\r\n";
+    "SeeAlso: INT 21/AH=4Ch\r\n"
+    "--------D-0C--------------------------------\r\n"
+    "INT 0C - FIRST\r\n"
+    "--------D-contents--------------------------\r\n"
+    "INT 0C - ODD KEY\r\n"
+    "SeeAlso: INT 0C\r\n"
+    "--------D-0C01------------------------------\r\n"
+    "INT 0C - THIRD\r\n";
 
 // Every key of the index as a reference, and the references of Extra.
 std::vector<std::string> References(const std::string &List, const std::string &Index) {
@@ -80,7 +88,7 @@ TEST(JsonPlaces, FromTheIndexTheAnswerIsTheOneOfTheListsReadWhole) {
     IntListFileName(ListName, INTLIST_LIST_FILE);
     IntListFileName(IndexName, INTLIST_INDEX_FILE);
     std::vector<std::string> Refs = References(ListName, IndexName);
-    for (const char *Extra : {"INT 21", "INT 2F", "INT 2F\"second\"", "INT 21/AX=4C00h", "INT 00", "INT 13/AH=41h",
+    for (const char *Extra : {"INT 21", "INT 2F", "INT 2F\"second\"", "INT 21/AX=4C00h", "INT 00", "INT 0C", "INT 13/AH=41h",
                               "INT 2F/AH=16h/BX=0001h", "#01001", "#01002", "#01003", "#99999"})
       Refs.push_back(Extra);
     int Found = 0;
